@@ -1,0 +1,94 @@
+#include "Lib/Util/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+class TestClock : public CClock {
+ public:
+  TestClock(const char* name, int64_t* accumulator, int64_t start) : CClock(name, accumulator, start) {}
+  using CClock::WriteLine;
+};
+
+// Redirects std::cout into a string for the life of the object.
+class CoutCapture {
+ public:
+  CoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(m_old); }
+  std::string Text() const { return m_buffer.str(); }
+
+ private:
+  std::ostringstream m_buffer;
+  std::streambuf* m_old;
+};
+
+TEST(Clock, LineForElapsedMicroseconds) {
+  struct Case {
+    const char* name;
+    int64_t us;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"transform", 1234567, "transform: 1234.57 ms\n"},
+      {"transform", 1500, "transform: 1.5 ms\n"},
+      {"transform", 0, "transform: 0 ms\n"},
+      {"transform", 1000000000, "transform: 1e+06 ms\n"},
+      {"transform", 999999000, "transform: 999999 ms\n"},
+      {"  cosinePowerFilter", 250, "  cosinePowerFilter: 0.25 ms\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    TestClock::WriteLine(out, c.name, c.us);
+    EXPECT_EQ(out.str(), c.line) << c.us;
+  }
+}
+
+TEST(Clock, LabelledClockPrintsOnDestruction) {
+  CoutCapture capture;
+  {
+    CClock clock("  cosinePowerFilter");
+    EXPECT_EQ(capture.Text(), "");
+  }
+  {
+    CClock probe;
+    int64_t unused = 0;
+    TestClock clock("compress", &unused, probe.GetTime() - 1000000000);
+  }
+  const std::string text = capture.Text();
+  EXPECT_TRUE(std::regex_match(text, std::regex("  cosinePowerFilter: [0-9.e+-]+ ms\ncompress: 1e\\+06 ms\n")))
+      << text;
+}
+
+TEST(Clock, AccumulatorAddsElapsedAndPrintsNothing) {
+  CoutCapture capture;
+  int64_t total = 5;
+  {
+    CClock probe;
+    TestClock clock(nullptr, &total, probe.GetTime() - 2000);
+  }
+  EXPECT_GE(total, 5 + 2000);
+  const int64_t afterFirst = total;
+  {
+    CClock clock(&total);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(clock.GetElapsed(), 2000);
+  }
+  EXPECT_GE(total, afterFirst + 2000);
+  EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(Clock, TimeIsMonotonicMicroseconds) {
+  CClock clock;
+  const int64_t before = clock.GetTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  const int64_t after = clock.GetTime();
+  EXPECT_GE(after - before, 3000);
+  EXPECT_LT(after - before, 3000000);
+}
+
+}  // namespace
