@@ -32,14 +32,36 @@ struct DdsHeaderInfo {
   uint64_t fileSize = 0;
 };
 
+// One level of one face: its extent and where its bytes lie in the file.
+struct DdsLevel {
+  uint32_t width = 0, height = 0, depth = 0;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
 class DdsFile {
  public:
-  // False when the file cannot be opened, is too short for its headers, or
-  // lacks the magic "DDS ". Field values are not judged here.
+  // False when the file cannot be opened, is too short for its headers, lacks
+  // the magic "DDS ", or has an empty extent (width or height 0, or depth 0
+  // with DDSD_DEPTH). Other field values are not judged here.
   bool open(const char* path);
   const DdsHeaderInfo& header() const { return m_header; }
   // Reads size bytes at offset; false when the range leaves the file or the read fails.
   bool readAt(uint64_t offset, void* dst, uint64_t size) const;
+
+  // The texels as the loader maps them: 0..3 the InputFormat (BGRA8 for a
+  // 32-bit RGB legacy format, 16F and 32F RGBA, R32F), 10 for BC6H unsigned,
+  // -1 for anything else.
+  int texelFormat() const;
+  // Levels per face: the mip count with DDSD_MIPMAPCOUNT, else 1.
+  uint32_t levelCount() const;
+  // 6 for a cube map (DDSCAPS2_CUBEMAP), else 1; times the DX10 array size when above 1.
+  uint64_t faceCount() const;
+  // Level mip of face face, the faces following one another with all their
+  // levels, largest first, each level half the one before (at least 1). False
+  // for an index outside the chain, an unknown format, or when the faces with
+  // all their levels do not fit in the file (truncated, or an absurd level count).
+  bool level(uint64_t face, uint32_t mip, DdsLevel& out) const;
 
  private:
   struct Closer {
