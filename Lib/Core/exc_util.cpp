@@ -1,6 +1,15 @@
 #include "Lib/Core/exc_util.h"
 
+#include "Lib/Core/exc_registries.h"
+
 #include <iostream>
+
+// Defined in this order so that start-up builds the report registries before
+// the hook and exit destroys them after it.
+namespace exc_util {
+std::vector<DetailWriter> g_detailWriters;
+std::map<std::type_index, ExceptionTypeEntry> g_exceptionTypes;
+}  // namespace exc_util
 
 std::function<void(const Exception&)> g_throwHook;
 
@@ -17,8 +26,8 @@ bool IsThrowHookEnabled() { return g_throwHookEnabled; }
 void SetThrowHookEnabled(bool enabled) { g_throwHookEnabled = enabled; }
 
 bool IsDebuggerAttached() {
-  LIB_ASSERT(false);
-  return false;
+  // Reported at line 150, where logs of programs sharing the library expect it.
+  AssertFailed("false", __FILE__, 150, __PRETTY_FUNCTION__);
 }
 }  // namespace exc_util
 
