@@ -1,0 +1,61 @@
+#include "Lib/Util/ThreadPool.h"
+
+#include <algorithm>
+#include <climits>
+
+const std::thread::id g_mainThreadId = std::this_thread::get_id();
+
+bool IsMainThread() {
+  return std::this_thread::get_id() == g_mainThreadId;
+}
+
+// (3 n) / 4 without forming 3 n, which could overflow.
+int MainPoolThreadCount(int hardwareThreads) {
+  return std::max(hardwareThreads / 4 * 3 + hardwareThreads % 4 * 3 / 4, 1);
+}
+
+int SimPoolThreadCount(int hardwareThreads) {
+  return std::max(hardwareThreads / 2, 1);
+}
+
+namespace {
+int HardwareThreads() {
+  return static_cast<int>(std::min<unsigned>(std::thread::hardware_concurrency(), INT_MAX));
+}
+}  // namespace
+
+ThreadPool& GetThreadPool() {
+  if (IsMainThread()) {
+    static ThreadPool mainPool("Main Pool", MainPoolThreadCount(HardwareThreads()));
+    return mainPool;
+  }
+  static ThreadPool simPool("Sim Pool", SimPoolThreadCount(HardwareThreads()));
+  return simPool;
+}
+
+ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads)
+    : m_work(std::make_unique<WorkGuard>(m_ioContext.get_executor())) {
+  LIB_ASSERT(numThreads > 0);
+  try {
+    m_threads.reserve(numThreads);
+    for (int i = 0; i < numThreads; ++i) m_threads.emplace_back([this] { RunWorker(); });
+  } catch (...) {
+    // Workers still running at the end of the constructor would terminate the
+    // process when m_threads is destroyed; with the guard gone they return.
+    m_work.reset();
+    for (std::thread& thread : m_threads) thread.join();
+    throw;
+  }
+}
+
+ThreadPool::~ThreadPool() {
+  m_work.reset();
+  for (std::thread& thread : m_threads) {
+    if (thread.joinable()) thread.join();
+  }
+  m_ioContext.stop();
+}
+
+void ThreadPool::RunWorker() {
+  m_ioContext.run();
+}

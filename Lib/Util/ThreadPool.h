@@ -1,0 +1,165 @@
+// Worker threads around one task queue, and the parallel loop that runs on them.
+//
+// Two process-wide pools exist: the "Main Pool" serves the main thread, the
+// "Sim Pool" every other thread (workers of the "Main Pool" included).
+// A loop must not be started from a task of the pool it posts to: its tasks
+// would queue behind the task that waits for them.
+#pragma once
+
+#include "Lib/Core/exc_util.h"
+#include "Lib/Util/MemTrack.h"
+#include "Lib/Util/ScopeGuard.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Id of the thread that ran the static initialisers.
+extern const std::thread::id g_mainThreadId;
+
+bool IsMainThread();
+
+// Worker counts of the two process-wide pools for a machine reporting
+// hardwareThreads hardware threads (0 when unknown).
+int MainPoolThreadCount(int hardwareThreads);
+int SimPoolThreadCount(int hardwareThreads);
+
+class ThreadPool;
+
+// The "Main Pool" on the main thread, the "Sim Pool" on any other; each is
+// created on first use and, at exit, runs what is still queued and joins.
+ThreadPool& GetThreadPool();
+
+// Waits for every future that still has a shared state.
+template <class T>
+void WaitForValidFutures(std::vector<std::future<T>>& futures) {
+  for (auto& future : futures) {
+    if (future.valid()) future.wait();
+  }
+}
+
+class ThreadPool {
+ public:
+  // numThreads must be at least 1. A worker that fails to start makes the
+  // constructor throw after the workers already started have been joined.
+  ThreadPool(const std::string& name, int numThreads);
+  // Runs every task queued or running, then joins the workers.
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // Runs work(begin, end) over [0, num) in chunks of grain indices, one task
+  // per chunk; a range that fits one grain runs on the calling thread. Returns
+  // once every chunk has ended; when chunks throw, rethrows the exception of
+  // the lowest failing chunk after all of them have ended.
+  template <class F>
+  void Loop(F&& work, int num, int grain);
+
+  // Posts one chunk(begin, end) task per chunk, chunk 0 first. If posting
+  // fails, waits for the chunks already posted before the exception leaves.
+  template <class Chunk>
+  std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> EnqueueChunks(const Chunk& chunk, int num,
+                                                                                       int grain);
+
+  // Posts f() to the queue with the calling thread's memory tag; its result or
+  // exception goes into the returned future.
+  template <class F>
+  std::future<std::invoke_result_t<std::decay_t<F>&>> Enqueue(F&& f);
+
+ private:
+  template <class Result>
+  struct TaskWrapper;
+
+  template <class Chunk>
+  void LoopImpl(const Chunk& chunk, int num, int grain);
+
+  void RunWorker();
+
+  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  boost::asio::io_context m_ioContext;
+  std::unique_ptr<WorkGuard> m_work;
+  std::vector<std::thread> m_threads;
+};
+
+template <class Result>
+struct ThreadPool::TaskWrapper {
+  std::shared_ptr<std::packaged_task<Result()>> task;
+  MemTrackTag tag;
+
+  // The packaged task stores any exception in its future, so none leaves here.
+  void operator()() const {
+    if (tag) {
+      MemTrackScope scope(tag);
+      (*task)();
+    } else {
+      (*task)();
+    }
+  }
+};
+
+template <class F>
+void ThreadPool::Loop(F&& work, int num, int grain) {
+  if (num == 0) return;
+  auto chunk = [&work](int begin, int end) {
+    std::invoke(work, begin, end);
+    return std::tuple<>();
+  };
+  LoopImpl(chunk, num, grain);
+}
+
+template <class Chunk>
+void ThreadPool::LoopImpl(const Chunk& chunk, int num, int grain) {
+  LIB_ASSERT(num > 0);
+  LIB_ASSERT(grain > 0);
+  if (num <= grain) {
+    chunk(0, num);
+    return;
+  }
+  // The tasks reference this frame: whatever leaves it, they must have ended.
+  std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> futures;
+  ScopeFailGuard waitForTasks([&futures] { WaitForValidFutures(futures); });
+  futures = EnqueueChunks(chunk, num, grain);
+  for (auto& future : futures) {
+    auto current = std::move(future);
+    current.get();
+  }
+}
+
+template <class Chunk>
+std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> ThreadPool::EnqueueChunks(const Chunk& chunk,
+                                                                                                 int num, int grain) {
+  LIB_ASSERT(grain > 0);
+  std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> futures;
+  ScopeFailGuard waitForPosted([&futures] { WaitForValidFutures(futures); });
+  if (num > 0) futures.reserve(num / grain + (num % grain != 0 ? 1 : 0));
+  // Bounds are stepped so that begin + grain is only formed when it stays below num.
+  for (int begin = 0; begin < num;) {
+    const int end = num - begin > grain ? begin + grain : num;
+    // An init-capture holds a non-const copy, so moving the task moves it.
+    futures.push_back(Enqueue([work = chunk, begin, end] { return work(begin, end); }));
+    begin = end;
+  }
+  return futures;
+}
+
+template <class F>
+std::future<std::invoke_result_t<std::decay_t<F>&>> ThreadPool::Enqueue(F&& f) {
+  using Result = std::invoke_result_t<std::decay_t<F>&>;
+  auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(f));
+  std::future<Result> future = task->get_future();
+  const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
+  const MemTrackTag tag = tags.empty() ? nullptr : tags.back();
+  boost::asio::post(m_ioContext, TaskWrapper<Result>{std::move(task), tag});
+  return future;
+}

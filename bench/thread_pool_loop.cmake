@@ -1,0 +1,1 @@
+target_link_libraries(bench_thread_pool_loop PRIVATE Util benchmark::benchmark)
