@@ -1,0 +1,97 @@
+#include "src/latlong_input.h"
+
+#include "Lib/Core/exc_util.h"
+#include "Lib/Util/Clock.h"
+#include "Lib/Util/Rgbe.h"
+#include "Lib/Util/ThreadPool.h"
+#include "Lib/Util/tools/texture_conversion_util.h"
+#include "src/texel_direction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+float Lerp(float a, float b, float t) { return (b - a) * t + a; }
+
+int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
+
+void ResampleRows(const LatLongImage& image, int face, int size, int rowBegin, int rowEnd, float* out) {
+  const float maxU = static_cast<float>(image.width - 1);
+  const float maxV = static_cast<float>(image.height - 1);
+  for (int y = rowBegin; y < rowEnd; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const CVec3f d = GetTexelDirection(face, x, y, size);
+      const float phi = atan2f(d.y, d.x);
+      const float theta = acosf(d.z / sqrtf(d.x * d.x + d.y * d.y + d.z * d.z));
+      const float u = (1.0f - (phi / kPi + 1.0f) * 0.5f) * maxU;
+      const float v = (1.0f - theta / kPi) * maxV;
+      const std::array<float, 4> texel = SampleBilinear(image, u, v);
+      std::copy(texel.begin(), texel.end(), out + (static_cast<std::size_t>(y) * size + x) * 4);
+    }
+  }
+}
+
+}  // namespace
+
+std::array<float, 4> SampleBilinear(const LatLongImage& image, float u, float v) {
+  const int x0 = FloorToInt(u);
+  const int y0 = FloorToInt(v);
+  const float fu = u - x0;
+  const float fv = v - y0;
+  const int x1 = std::min(x0 + 1, image.width - 1);
+  const int y1 = std::min(y0 + 1, image.height - 1);
+  auto p = [&](int x, int y, int c) {
+    return image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
+  };
+  std::array<float, 4> out;
+  for (int c = 0; c < 4; ++c) {
+    const float top = Lerp(p(x0, y0, c), p(x1, y0, c), fu);
+    const float bottom = Lerp(p(x0, y1, c), p(x1, y1, c), fu);
+    out[c] = Lerp(top, bottom, fv);
+  }
+  return out;
+}
+
+void ResampleLatLong(const LatLongImage& image, int size, CubeImageData& data, ThreadPool* pool) {
+  data.edgeLen = size;
+  for (int face = 0; face < 6; ++face) {
+    std::vector<float>& out = data.faces[face];
+    out.resize(static_cast<std::size_t>(size) * size * 4);
+    float* texels = out.data();
+    auto rows = [&image, face, size, texels](int begin, int end) {
+      ResampleRows(image, face, size, begin, end, texels);
+    };
+    if (pool) {
+      // A row of a 2048 face is ~2048 texels of trigonometry: enough work per task.
+      pool->Loop(rows, size, 1);
+    } else {
+      rows(0, size);
+    }
+  }
+}
+
+void GetCubeImageDataFromLatLong(const std::string& file, int size, CubeImageData& data) {
+  LatLongImage image;
+  {
+    // Only the RGBA copy outlives this scope: a large panorama is held once while resampling.
+    tex_util::RawTextureContainer<float> img = tex_util::LoadRgbe(file);
+    std::cout << "num channels " << img.GetNumChannels() << std::endl;
+    LIB_ASSERT(img.GetNumChannels() == 3);
+    const tex_util::Extent extent = img.GetExtent();
+    std::cout << "size: " << extent.width << " x " << extent.height << std::endl;
+
+    tex_util::RawTextureContainer<float> rgba(extent, 4);
+    tex_util::Swizzle(img, rgba, tex_util::Swizzles{{0, 1, 2, 3}});
+    image.width = static_cast<int>(extent.width);
+    image.height = static_cast<int>(extent.height);
+    image.rgba.assign(rgba.GetData(), rgba.GetData() + static_cast<std::size_t>(image.width) * image.height * 4);
+  }
+
+  CClock clock("transform");
+  ResampleLatLong(image, size, data, &GetThreadPool());
+}
