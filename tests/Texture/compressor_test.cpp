@@ -1,0 +1,339 @@
+#include <nvtt/dds_reader.h>
+#include <nvtt/nvtt.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "bc6h/bc6h.h"
+#include "dds_bytes.h"
+
+namespace {
+
+using ddstest::get32;
+
+struct RecordingHandler : nvtt::ErrorHandler {
+  std::vector<nvtt::Error> errors;
+  void error(nvtt::Error e) override { errors.push_back(e); }
+};
+
+// Interleaved RGBA float texels of a w x h image from a texel function.
+std::vector<float> image(int w, int h, const std::function<float(int x, int y, int c)>& texel) {
+  std::vector<float> v(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) v[(size_t(y) * w + x) * 4 + c] = texel(x, y, c);
+  return v;
+}
+
+struct Output {
+  nvtt::OutputOptions options;
+  RecordingHandler handler;
+  explicit Output(const std::string& path, int container = -1) {
+    options.setFileName(path.c_str());
+    if (container >= 0) options.setContainer(nvtt::Container(container));
+    options.setErrorHandler(&handler);
+  }
+};
+
+void setFloatFormat(nvtt::CompressionOptions& c, int bits) {
+  c.setFormat(nvtt::Format_RGB);
+  c.setPixelType(nvtt::PixelType_Float);
+  c.setPixelFormat(uint8_t(bits), uint8_t(bits), uint8_t(bits), uint8_t(bits));
+}
+
+// Runs process on a cube (or a 2D image) whose faces come from the texel function of (face, x, y, c).
+bool processImage(const std::string& path, nvtt::TextureType type, int w, int h, int maxLevel, int maxExtent,
+                  const std::function<void(nvtt::CompressionOptions&)>& format, int container,
+                  const std::function<float(int, int, int, int)>& texel, std::vector<nvtt::Error>* errors = nullptr) {
+  nvtt::InputOptions input;
+  input.setTextureLayout(type, w, h, 1, 1);
+  input.setFormat(nvtt::InputFormat_RGBA_32F);
+  input.setMipmapGeneration(true, maxLevel);
+  if (maxExtent) input.setMaxExtents(maxExtent);
+  const int faces = type == nvtt::TextureType_Cube ? 6 : 1;
+  for (int f = 0; f < faces; ++f) {
+    const std::vector<float> data = image(w, h, [&](int x, int y, int c) { return texel(f, x, y, c); });
+    EXPECT_TRUE(input.setMipmapData(data.data(), w, h, 1, f, 0));
+  }
+  Output out(path, container);
+  nvtt::CompressionOptions compression;
+  format(compression);
+  const bool ok = nvtt::Compressor().process(input, compression, out.options);
+  if (errors) *errors = out.handler.errors;
+  return ok;
+}
+
+const auto kBc6 = [](nvtt::CompressionOptions& c) { c.setFormat(nvtt::Format_BC6); };
+const auto kFloat32 = [](nvtt::CompressionOptions& c) { setFloatFormat(c, 32); };
+const auto kFloat16 = [](nvtt::CompressionOptions& c) { setFloatFormat(c, 16); };
+
+// A normal or zero half as a float, decoded by the definition of the format.
+float normalHalf(uint16_t h) {
+  if ((h & 0x7FFF) == 0) return 0.0f;
+  return std::ldexp(1.0f + float(h & 0x3FF) / 1024.0f, ((h >> 10) & 0x1F) - 15) * ((h & 0x8000) ? -1.0f : 1.0f);
+}
+
+float faceTexel(int f, int x, int y, int c) { return float(f * 1000 + y * 100 + x) + 0.25f * float(c); }
+
+// The header fields of every kind of file the tool writes, the data size and the level layout.
+TEST(Compressor, HeadersOfEachKindOfFile) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+    uint32_t width, height, levels;
+    bool cube, dx10;
+    uint32_t fourCC, dxgi, pitchOrLinearSize;
+    uint64_t dataBytes;
+  };
+  const int kLegacy = nvtt::Container_DDS, kDx10 = nvtt::Container_DDS10;
+  const uint64_t bc6Chain16 = 16 * 16 + 4 * 16 + 1 * 16 + 1 * 16 + 1 * 16;  // 16, 8, 4, 2, 1
+  const Case cases[] = {
+      {"sky box: BC6H cube, max extent 16, mips", [&](const std::string& p) {
+         return processImage(p, nvtt::TextureType_Cube, 32, 32, 7, 16, kBc6, kDx10, faceTexel);
+       }, 16, 16, 5, true, true, ddstest::fourCC("DX10"), 95, 16 * 16, 6 * bc6Chain16},
+      {"temporary cube: 32-bit float, default container", [&](const std::string& p) {
+         return processImage(p, nvtt::TextureType_Cube, 8, 8, 7, 0, kFloat32, -1, faceTexel);
+       }, 8, 8, 4, true, false, 116, 0, 8 * 16, 6 * 16 * (64 + 16 + 4 + 1)},
+      {"16-bit float cube, DX10", [&](const std::string& p) {
+         return processImage(p, nvtt::TextureType_Cube, 8, 8, 7, 0, kFloat16, kDx10, faceTexel);
+       }, 8, 8, 4, true, true, ddstest::fourCC("DX10"), 10, 8 * 8, 6 * 8 * (64 + 16 + 4 + 1)},
+      {"16-bit float cube, legacy", [&](const std::string& p) {
+         return processImage(p, nvtt::TextureType_Cube, 4, 4, 1, 0, kFloat16, kLegacy, faceTexel);
+       }, 4, 4, 1, true, false, 113, 0, 4 * 8, 6 * 8 * 16},
+      {"BC6H with the legacy container still needs DX10", [&](const std::string& p) {
+         return processImage(p, nvtt::TextureType_2D, 8, 4, 1, 0, kBc6, kLegacy, faceTexel);
+       }, 8, 4, 1, false, true, ddstest::fourCC("DX10"), 95, 2 * 16, 2 * 16},
+      {"debug face: one-level 2D BC6H", [&](const std::string& p) {
+         Output out(p, kDx10);
+         nvtt::CompressionOptions c;
+         c.setFormat(nvtt::Format_BC6);
+         nvtt::Compressor compressor;
+         std::vector<float> planes(size_t(6) * 5 * 4, 1.0f);
+         return compressor.outputHeader(nvtt::TextureType_2D, 6, 5, 1, 1, 1, false, c, out.options) &&
+                compressor.compress(6, 5, 1, 0, 0, planes.data(), c, out.options);
+       }, 6, 5, 1, false, true, ddstest::fourCC("DX10"), 95, 4 * 16, 4 * 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = ddstest::tempPath("headers.dds");
+    ASSERT_TRUE(c.write(path));
+    const std::vector<uint8_t> b = ddstest::readFile(path);
+    const bool block = c.dxgi == 95;
+    const uint32_t headerBytes = c.dx10 ? 148 : 128;
+    ASSERT_EQ(b.size(), headerBytes + c.dataBytes);
+    EXPECT_EQ(get32(b, 0), ddstest::fourCC("DDS "));
+    EXPECT_EQ(get32(b, 4), 124u);
+    EXPECT_EQ(get32(b, 8), 0x1007u | (c.levels > 1 ? 0x20000u : 0u) | (block ? 0x80000u : 0x8u));
+    EXPECT_EQ(get32(b, 12), c.height);
+    EXPECT_EQ(get32(b, 16), c.width);
+    EXPECT_EQ(get32(b, 20), c.pitchOrLinearSize);
+    EXPECT_EQ(get32(b, 24), 0u);  // depth
+    EXPECT_EQ(get32(b, 28), c.levels);
+    EXPECT_EQ(get32(b, 76), 32u);
+    EXPECT_EQ(get32(b, 80), 0x4u);  // DDPF_FOURCC
+    EXPECT_EQ(get32(b, 84), c.fourCC);
+    EXPECT_EQ(get32(b, 108), 0x1000u | (c.levels > 1 ? 0x400008u : 0u) | (c.cube ? 0x8u : 0u));
+    EXPECT_EQ(get32(b, 112), c.cube ? 0xFE00u : 0u);
+    if (c.dx10) {
+      EXPECT_EQ(get32(b, 128), c.dxgi);
+      EXPECT_EQ(get32(b, 132), 3u);  // 2D texture
+      EXPECT_EQ(get32(b, 136), c.cube ? 0x4u : 0u);
+      EXPECT_EQ(get32(b, 140), 1u);
+    }
+
+    nvtt::DdsFile file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    EXPECT_EQ(file.levelCount(), c.levels);
+    nvtt::DdsLevel last;
+    ASSERT_TRUE(file.level(file.faceCount() - 1, c.levels - 1, last));
+    EXPECT_EQ(last.offset + last.size, b.size());
+  }
+}
+
+// Face order and level 0 contents of the temporary cube: 32-bit floats as given, faces x_pos .. z_neg.
+TEST(Compressor, FloatCubeKeepsTexelsAndFaceOrder) {
+  const std::string path = ddstest::tempPath("faces.dds");
+  ASSERT_TRUE(processImage(path, nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1, faceTexel));
+  nvtt::DdsFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  for (int f = 0; f < 6; ++f) {
+    nvtt::DdsLevel level;
+    ASSERT_TRUE(file.level(uint64_t(f), 0, level));
+    EXPECT_EQ(level.offset, 128u + uint64_t(f) * (256 + 64 + 16));
+    std::vector<float> texels(64);
+    ASSERT_TRUE(file.readAt(level.offset, texels.data(), 256));
+    EXPECT_EQ(texels, image(4, 4, [&](int x, int y, int c) { return faceTexel(f, x, y, c); })) << "face " << f;
+  }
+}
+
+// Reads every level of face 0 of a 32-bit float file back as planar RGBA.
+std::vector<std::vector<float>> readLevels(const std::string& path, uint64_t face = 0) {
+  std::vector<std::vector<float>> levels;
+  nvtt::DdsFile file;
+  EXPECT_TRUE(file.open(path.c_str()));
+  for (uint32_t m = 0; m < file.levelCount(); ++m) {
+    nvtt::DdsLevel level;
+    EXPECT_TRUE(file.level(face, m, level));
+    std::vector<float> texels(level.size / 4);
+    EXPECT_TRUE(file.readAt(level.offset, texels.data(), level.size));
+    levels.push_back(texels);
+  }
+  return levels;
+}
+
+TEST(Compressor, MipLevelsAreExactAreaAverages) {
+  const std::string path = ddstest::tempPath("mips.dds");
+  {
+    SCOPED_TRACE("constant");
+    ASSERT_TRUE(processImage(path, nvtt::TextureType_Cube, 16, 16, 7, 0, kFloat32, -1,
+                             [](int f, int, int, int c) { return 3.7f + float(f) + float(c) * 1000.0f; }));
+    for (uint64_t f = 0; f < 6; ++f) {
+      const auto levels = readLevels(path, f);
+      ASSERT_EQ(levels.size(), 5u);
+      for (const auto& level : levels)
+        for (size_t i = 0; i < level.size(); ++i) ASSERT_EQ(level[i], 3.7f + float(f) + float(i % 4) * 1000.0f);
+    }
+  }
+  {
+    SCOPED_TRACE("checkerboard");  // HDR values: no gamma round trip, so the mean is exact
+    ASSERT_TRUE(processImage(path, nvtt::TextureType_2D, 8, 8, -1, 0, kFloat32, -1,
+                             [](int, int x, int y, int) { return (x + y) % 2 ? 1000.0f : 0.0f; }));
+    const auto levels = readLevels(path);
+    ASSERT_EQ(levels.size(), 4u);
+    for (size_t m = 1; m < levels.size(); ++m)
+      for (float v : levels[m]) ASSERT_EQ(v, 500.0f) << "level " << m;
+  }
+  {
+    SCOPED_TRACE("odd 5 x 3");
+    // Row values 0..4 and 10..14 and 20..24 (red); 5 -> 2 and 3 -> 1: weights 0.4, 0.4, 0.2 and 1/3 each.
+    ASSERT_TRUE(processImage(path, nvtt::TextureType_2D, 5, 3, -1, 0, kFloat32, -1,
+                             [](int, int x, int y, int c) { return c == 0 ? float(10 * y + x) : 1.0f; }));
+    const auto levels = readLevels(path);
+    ASSERT_EQ(levels.size(), 3u);  // 5 x 3, 2 x 1, 1 x 1
+    ASSERT_EQ(levels[1].size(), 2u * 4);
+    const double left = 0.4 * 0 + 0.4 * 1 + 0.2 * 2 + 10, right = 0.2 * 2 + 0.4 * 3 + 0.4 * 4 + 10;
+    EXPECT_FLOAT_EQ(levels[1][0], float(left));
+    EXPECT_FLOAT_EQ(levels[1][4], float(right));
+    EXPECT_FLOAT_EQ(levels[1][3], 1.0f);
+    EXPECT_FLOAT_EQ(levels[2][0], float((left + right) / 2));  // each level from the one above
+  }
+}
+
+TEST(Compressor, MaxExtentAndLevelCount) {
+  struct Case {
+    nvtt::TextureType type;
+    int width, height, maxLevel, maxExtent;
+    uint32_t topWidth, topHeight, levels;
+  } cases[] = {
+      {nvtt::TextureType_Cube, 64, 64, 7, 0, 64, 64, 7},
+      {nvtt::TextureType_Cube, 64, 64, 7, 16, 16, 16, 5},
+      {nvtt::TextureType_Cube, 64, 64, 7, 100, 64, 64, 7},  // never enlarged
+      {nvtt::TextureType_Cube, 48, 48, 7, 20, 20, 20, 5},   // not a power of two: 20, 10, 5, 2, 1
+      {nvtt::TextureType_Cube, 256, 256, 7, 0, 256, 256, 7},
+      {nvtt::TextureType_Cube, 256, 256, -1, 0, 256, 256, 9},
+      {nvtt::TextureType_Cube, 256, 256, 3, 0, 256, 256, 3},
+      {nvtt::TextureType_2D, 64, 16, -1, 32, 32, 8, 6},
+      {nvtt::TextureType_2D, 3, 100, 7, 10, 1, 10, 4},
+      {nvtt::TextureType_2D, 1, 1, 7, 0, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " max level " << c.maxLevel << " max extent "
+                                    << c.maxExtent);
+    const std::string path = ddstest::tempPath("extent.dds");
+    ASSERT_TRUE(processImage(path, c.type, c.width, c.height, c.maxLevel, c.maxExtent, kFloat32, -1,
+                             [](int, int, int, int) { return 2.0f; }));
+    nvtt::DdsFile file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    EXPECT_EQ(file.header().width, c.topWidth);
+    EXPECT_EQ(file.header().height, c.topHeight);
+    EXPECT_EQ(file.levelCount(), c.levels);
+    nvtt::DdsLevel last;
+    ASSERT_TRUE(file.level(file.faceCount() - 1, c.levels - 1, last));
+    EXPECT_EQ(last.offset + last.size, file.header().fileSize);
+    float texel[4];
+    ASSERT_TRUE(file.readAt(last.offset, texel, sizeof texel));
+    EXPECT_EQ(texel[0], 2.0f);
+  }
+}
+
+TEST(Compressor, MaxExtentFiltersTheWholeTopLevel) {
+  // 6 -> 4: each texel covers 1.5 source texels (weights 2/3, 1/3 and 1/3, 2/3).
+  const std::string path = ddstest::tempPath("shrink.dds");
+  ASSERT_TRUE(processImage(path, nvtt::TextureType_2D, 6, 6, 1, 4, kFloat32, -1,
+                           [](int, int x, int, int) { return float(3 * x); }));
+  const auto levels = readLevels(path);
+  ASSERT_EQ(levels.size(), 1u);
+  const float expected[4] = {1.0f, 5.0f, 10.0f, 14.0f};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_FLOAT_EQ(levels[0][size_t(y * 4 + x) * 4], expected[x]) << x << " " << y;
+}
+
+TEST(Compressor, HalfFloatsRoundToNearestEvenAndSaturate) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    uint16_t half;
+  } cases[] = {
+      {1.0f, 0x3C00},        {-2.0f, 0xC000},       {1.0f / 3.0f, 0x3555},
+      {1.0f + 1.0f / 2048, 0x3C00},                   // tie, to even (down)
+      {1.0f + 3.0f / 2048, 0x3C02},                   // tie, to even (up)
+      {65504.0f, 0x7BFF},    {65519.0f, 0x7BFF},    {65520.0f, 0x7BFF},   {1e9f, 0x7BFF},  {-1e9f, 0xFBFF},
+      {inf, 0x7C00},         {-inf, 0xFC00},        {6.103515625e-05f, 0x0400},
+      {5.9604644775390625e-08f, 0x0001},              // smallest subnormal
+      {2.98023223876953125e-08f, 0x0000},             // half of it: tie to even zero
+      {4.0e-08f, 0x0001},    {1.0e-09f, 0x0000},    {-0.0f, 0x8000},
+      {6.1e-05f, 0x03FF},                             // just below the smallest normal
+  };
+  const int n = int(std::size(cases));
+  const std::string path = ddstest::tempPath("halves.dds");
+  ASSERT_TRUE(processImage(path, nvtt::TextureType_2D, n, 1, 1, 0, kFloat16, -1,
+                           [&](int, int x, int, int c) { return c == 3 ? std::nanf("") : cases[x].value; }));
+  nvtt::DdsFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  std::vector<uint16_t> halves(size_t(n) * 4);
+  ASSERT_TRUE(file.readAt(128, halves.data(), halves.size() * 2));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(halves[size_t(i) * 4], cases[i].half) << cases[i].value;
+    EXPECT_EQ(halves[size_t(i) * 4 + 2], cases[i].half) << cases[i].value;
+    const uint16_t alpha = halves[size_t(i) * 4 + 3];
+    EXPECT_TRUE((alpha & 0x7C00) == 0x7C00 && (alpha & 0x3FF) != 0) << std::hex << alpha;  // NaN stays NaN
+  }
+}
+
+TEST(Compressor, OutputHeaderThenCompressAppendsLevelsInOrder) {
+  const std::string path = ddstest::tempPath("levels.dds");
+  Output out(path, nvtt::Container_DDS10);
+  nvtt::CompressionOptions c;
+  setFloatFormat(c, 16);
+  nvtt::Compressor compressor;
+  ASSERT_TRUE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 4, 1, 1, 3, false, c, out.options));
+  for (int f = 0; f < 6; ++f)
+    for (int m = 0; m < 3; ++m) {
+      const int e = 4 >> m;
+      std::vector<float> planes(size_t(e) * e * 4);
+      for (size_t i = 0; i < planes.size(); ++i) planes[i] = float(f * 100 + m * 10) + float(i / (e * e));
+      ASSERT_TRUE(compressor.compress(e, e, 1, f, m, planes.data(), c, out.options)) << f << " " << m;
+    }
+  EXPECT_TRUE(out.handler.errors.empty());
+  // The last level closed the file: every byte is there now.
+  nvtt::DdsFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  EXPECT_EQ(file.texelFormat(), 1);
+  for (int f = 0; f < 6; ++f)
+    for (uint32_t m = 0; m < 3; ++m) {
+      nvtt::DdsLevel level;
+      ASSERT_TRUE(file.level(uint64_t(f), m, level));
+      std::vector<uint16_t> texels(level.size / 2);
+      ASSERT_TRUE(file.readAt(level.offset, texels.data(), level.size));
+      for (size_t t = 0; t < texels.size() / 4; ++t)
+        for (int ch = 0; ch < 4; ++ch)
+          ASSERT_EQ(normalHalf(texels[t * 4 + ch]), float(f * 100 + int(m) * 10 + ch)) << f << " " << m << " " << ch;
+    }
+}
+
+}  // namespace
