@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -60,8 +59,13 @@ TEST(Clock, LabelledClockPrintsOnDestruction) {
     TestClock clock("compress", &unused, probe.GetTime() - 1000000000);
   }
   const std::string text = capture.Text();
-  EXPECT_TRUE(std::regex_match(text, std::regex("  cosinePowerFilter: [0-9.e+-]+ ms\ncompress: 1e\\+06 ms\n")))
-      << text;
+  const std::string first = text.substr(0, text.find('\n') + 1);
+  const std::string prefix = "  cosinePowerFilter: ";
+  ASSERT_EQ(first.compare(0, prefix.size(), prefix), 0) << text;
+  const std::string number = first.substr(prefix.size(), first.size() - prefix.size() - 4);
+  EXPECT_EQ(number.find_first_not_of("0123456789.e+-"), std::string::npos) << text;
+  EXPECT_EQ(first.substr(first.size() - 4), " ms\n") << text;
+  EXPECT_EQ(text.substr(first.size()), "compress: 1e+06 ms\n");
 }
 
 TEST(Clock, AccumulatorAddsElapsedAndPrintsNothing) {
