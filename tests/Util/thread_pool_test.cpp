@@ -213,6 +213,9 @@ ThreadPool* FirstCallOnMainThread() {
 void ExerciseGlobalPools(bool otherThreadFirst) {
   // Registered before the pools exist, so it runs after they are destroyed.
   std::atexit([] { std::fprintf(stderr, "queued tasks run at exit: %d\n", g_queuedAtExitRan.load()); });
+  // Some runtimes (thread sanitizer) start a helper thread on the first
+  // thread start; let that happen before threads are counted.
+  std::thread([] {}).join();
   ThreadPool* sim = nullptr;
   ThreadPool* main = nullptr;
   if (otherThreadFirst) {
