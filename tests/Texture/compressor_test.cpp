@@ -337,3 +337,148 @@ TEST(Compressor, OutputHeaderThenCompressAppendsLevelsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Compressor, SetMipmapDataChecksTheLayout) {
+  nvtt::InputOptions input;
+  const std::vector<float> data(size_t(8) * 8 * 4, 1.0f);
+  EXPECT_FALSE(input.setMipmapData(data.data(), 8, 8, 1, 0, 0));  // no layout yet
+  input.setTextureLayout(nvtt::TextureType_Cube, 8, 8);
+  input.setFormat(nvtt::InputFormat_RGBA_32F);
+  struct Case {
+    int w, h, d, face, mip;
+    bool accepted;
+  } cases[] = {
+      {8, 8, 1, 0, 0, true},  {8, 8, 1, 5, 0, true},  {4, 4, 1, 2, 1, true},   {1, 1, 1, 0, 3, true},
+      {8, 8, 1, 6, 0, false}, {8, 8, 1, -1, 0, false}, {1, 1, 1, 0, 4, false}, {8, 4, 1, 0, 0, false},
+      {8, 8, 1, 0, 1, false}, {4, 4, 1, 0, 0, false}, {8, 8, 2, 0, 0, false},  {8, 8, 1, 0, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(input.setMipmapData(data.data(), c.w, c.h, c.d, c.face, c.mip), c.accepted)
+        << c.w << "x" << c.h << "x" << c.d << " face " << c.face << " level " << c.mip;
+  EXPECT_FALSE(input.setMipmapData(nullptr, 8, 8, 1, 0, 0));
+
+  nvtt::InputOptions flat;
+  flat.setTextureLayout(nvtt::TextureType_2D, 8, 8);
+  EXPECT_TRUE(flat.setMipmapData(data.data(), 8, 8, 1, 0, 0));
+  EXPECT_FALSE(flat.setMipmapData(data.data(), 8, 8, 1, 1, 0));
+}
+
+TEST(Compressor, GivenLevelsReplaceGeneratedOnes) {
+  nvtt::InputOptions input;
+  input.setTextureLayout(nvtt::TextureType_2D, 4, 4);
+  input.setFormat(nvtt::InputFormat_RGBA_32F);
+  input.setMipmapGeneration(true, -1);
+  const std::vector<float> top(64, 1.0f), second(16, 9.0f);
+  ASSERT_TRUE(input.setMipmapData(top.data(), 4, 4, 1, 0, 0));
+  ASSERT_TRUE(input.setMipmapData(second.data(), 2, 2, 1, 0, 1));
+  const std::string path = ddstest::tempPath("given.dds");
+  Output out(path);
+  nvtt::CompressionOptions c;
+  setFloatFormat(c, 32);
+  ASSERT_TRUE(nvtt::Compressor().process(input, c, out.options));
+  const auto levels = readLevels(path);
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[1], second);
+  EXPECT_EQ(levels[2], std::vector<float>(4, 9.0f));  // made from the given level above
+}
+
+TEST(Compressor, ErrorsReachTheHandlerAndFail) {
+  using E = std::vector<nvtt::Error>;
+  const std::string missingDir = ddstest::tempPath("no/such/dir/out.dds");
+  const auto fill = [](int, int, int, int) { return 1.0f; };
+  std::vector<nvtt::Error> errors;
+
+  EXPECT_FALSE(processImage(missingDir, nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1, fill, &errors));
+  EXPECT_EQ(errors, E{nvtt::Error_FileOpen});
+  EXPECT_FALSE(processImage("/dev/full", nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1, fill, &errors));
+  EXPECT_EQ(errors, E{nvtt::Error_FileWrite});
+  EXPECT_FALSE(processImage(ddstest::tempPath("unorm.dds"), nvtt::TextureType_2D, 4, 4, 7, 0,
+                            [](nvtt::CompressionOptions&) {}, -1, fill, &errors));  // 8-bit unorm: not offered
+  EXPECT_EQ(errors, E{nvtt::Error_UnsupportedOutputFormat});
+
+  {
+    SCOPED_TRACE("process without all faces");
+    nvtt::InputOptions input;
+    input.setTextureLayout(nvtt::TextureType_Cube, 2, 2);
+    input.setFormat(nvtt::InputFormat_RGBA_32F);
+    const std::vector<float> data(16, 1.0f);
+    for (int f = 0; f < 5; ++f) ASSERT_TRUE(input.setMipmapData(data.data(), 2, 2, 1, f, 0));
+    Output out(ddstest::tempPath("five.dds"));
+    nvtt::CompressionOptions c;
+    setFloatFormat(c, 32);
+    EXPECT_FALSE(nvtt::Compressor().process(input, c, out.options));
+    EXPECT_EQ(out.handler.errors, E{nvtt::Error_InvalidInput});
+    input.setTextureLayout(nvtt::TextureType_Cube, 2, 3);
+    EXPECT_FALSE(nvtt::Compressor().process(input, c, out.options));
+  }
+
+  nvtt::Compressor compressor;
+  nvtt::CompressionOptions half;
+  setFloatFormat(half, 16);
+  nvtt::CompressionOptions bc6;
+  bc6.setFormat(nvtt::Format_BC6);
+  const std::vector<float> planes(64 * 4, 1.0f);
+  {
+    SCOPED_TRACE("outputHeader");
+    Output out(missingDir);
+    EXPECT_FALSE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 4, 1, 1, 3, false, half, out.options));
+    Output bad(ddstest::tempPath("header.dds"));
+    EXPECT_FALSE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 4, 1, 1, 4, false, half, bad.options));
+    EXPECT_FALSE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 4, 1, 1, 0, false, half, bad.options));
+    EXPECT_FALSE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 2, 1, 1, 1, false, half, bad.options));
+    EXPECT_EQ(out.handler.errors, E{nvtt::Error_FileOpen});
+    EXPECT_EQ(bad.handler.errors, E(3, nvtt::Error_InvalidInput));
+  }
+  {
+    SCOPED_TRACE("compress against the declared layout");
+    Output out(ddstest::tempPath("declared.dds"));
+    EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, planes.data(), half, out.options));  // no header
+    ASSERT_TRUE(compressor.outputHeader(nvtt::TextureType_Cube, 4, 4, 1, 1, 2, false, half, out.options));
+    EXPECT_FALSE(compressor.compress(2, 2, 1, 0, 0, planes.data(), half, out.options));  // wrong extent
+    EXPECT_FALSE(compressor.compress(4, 4, 1, 1, 0, planes.data(), half, out.options));  // out of order
+    EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, planes.data(), bc6, out.options));   // other format
+    EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, nullptr, half, out.options));
+    EXPECT_EQ(out.handler.errors, E(5, nvtt::Error_InvalidInput));
+    for (int f = 0; f < 6; ++f) {
+      EXPECT_TRUE(compressor.compress(4, 4, 1, f, 0, planes.data(), half, out.options));
+      EXPECT_TRUE(compressor.compress(2, 2, 1, f, 1, planes.data(), half, out.options));
+    }
+    EXPECT_FALSE(compressor.compress(1, 1, 1, 0, 2, planes.data(), half, out.options));  // beyond the header
+    EXPECT_EQ(out.handler.errors.size(), 6u);
+    EXPECT_EQ(ddstest::readFile(ddstest::tempPath("declared.dds")).size(), 128u + 6 * (16 + 4) * 8);
+  }
+  {
+    SCOPED_TRACE("compress on a full disk");
+    Output out("/dev/full");
+    ASSERT_TRUE(compressor.outputHeader(nvtt::TextureType_2D, 4, 4, 1, 1, 1, false, bc6, out.options));
+    EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, planes.data(), bc6, out.options));
+    EXPECT_EQ(out.handler.errors, E{nvtt::Error_FileWrite});
+  }
+  EXPECT_STRNE(nvtt::errorString(nvtt::Error_FileOpen), nvtt::errorString(nvtt::Error_FileWrite));
+}
+
+// The sky box path end to end: BC6H blocks that decode back to the faces.
+TEST(Compressor, Bc6CubeDecodesToItsFaces) {
+  const std::string path = ddstest::tempPath("sky.dds");
+  const auto colour = [](int f, int, int, int c) { return 0.5f * float(f + 1) + 0.125f * float(c); };
+  ASSERT_TRUE(processImage(path, nvtt::TextureType_Cube, 8, 8, 7, 0, kBc6, nvtt::Container_DDS10, colour));
+  nvtt::DdsFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  EXPECT_EQ(file.texelFormat(), 10);
+  ASSERT_EQ(file.levelCount(), 4u);
+  for (int f = 0; f < 6; ++f)
+    for (uint32_t m = 0; m < 4; ++m) {
+      nvtt::DdsLevel level;
+      ASSERT_TRUE(file.level(uint64_t(f), m, level));
+      ASSERT_EQ(level.size, m == 0 ? 64u : 16u);
+      std::vector<uint8_t> blocks(level.size);
+      ASSERT_TRUE(file.readAt(level.offset, blocks.data(), level.size));
+      float rgb[16][3];
+      nvtt::bc6h::DecodeBlock(blocks.data(), rgb);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[0][c], colour(f, 0, 0, c), 0.01f) << f << " " << m << " " << c;
+    }
+}
+
+}  // namespace
