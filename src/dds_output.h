@@ -1,0 +1,36 @@
+// The DDS files written through the texture library: the skybox, the
+// temporary float cube and the per-face debug files.
+#pragma once
+
+#include "src/cube_image_data.h"
+
+#include <nvtt/nvtt.h>
+
+#include <string>
+
+namespace nvtt2 {
+using Surface = nvtt::Surface;
+}
+
+// Prints the library's errors as "Error: " and the error text; the failing
+// call then returns false, which its caller checks.
+struct ErrorHandler : nvtt::ErrorHandler {
+  void error(nvtt::Error e) override;
+};
+
+// outDir + "skybox.dds": a cube of the sky's faces, top level at most `size`
+// on a side, with generated levels (maximum-level argument `mips`); BC6 when
+// `compress`, else 16-bit float RGBA.
+void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress);
+
+// `file`: the sky's faces as an uncompressed 32-bit float RGBA cube at full
+// edge, with generated levels, in the library's default container.
+void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, int mips);
+
+// dir + name: one BC6 level of `face` as a 2D file; creates `dir` (ending in
+// '/') with its missing parents when nothing exists there.
+void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face);
+
+// Each face as a 2D file of its own, outDir + "skybox_" + face name + ".dds",
+// with the settings of GenerateCubeMapSkybox.
+void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress);

@@ -1,0 +1,247 @@
+// The tool run as a process: command-line messages, complete runs and failures.
+#include "test_support.h"
+
+#include <nvtt/dds_reader.h>
+#include <nvtt/nvtt.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::Lines;
+using test_support::RunTool;
+using test_support::TempDir;
+using test_support::ToolRun;
+
+namespace fs = boost::filesystem;
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    names.push_back(fs::relative(entry.path(), dir).string());
+  }
+  return names;
+}
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class CommandLineMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(CommandLineMessageTest, PrintsTheMessageAndExitsWithTwo) {
+  const MessageCase& c = GetParam();
+  const TempDir cwd;
+  test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 4, 2, {1, 1, 1});
+  const ToolRun run = RunTool(c.args, cwd.path());
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, std::string(c.message) + "\n");
+  EXPECT_THAT(Entries(cwd.path()), testing::ElementsAre("sky.hdr"));  // nothing read or written
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineMessageTest,
+    testing::Values(MessageCase{"NoArgument", {}, "too few arguments"},
+                    MessageCase{"OptionWithoutValue", {"envSize"}, "invalid argument"},
+                    MessageCase{"OptionWithoutInputs", {"envSize", "256"}, "no input images"},
+                    MessageCase{"SecondOptionWithoutValue", {"skySize", "512", "envSize"}, "invalid argument"},
+                    MessageCase{"WordAsValue", {"envSize", "big", "sky.hdr"}, "invalid argument"},
+                    MessageCase{"UnitAfterNumber", {"skySize", "256px", "sky.hdr"}, "invalid argument"}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// Timer readings and estimated values vary; the rest of the report is fixed.
+std::vector<std::string> Normalized(const std::string& out) {
+  static const std::regex timer("^(\\s*\\w+): [0-9.e+-]+ ms$");
+  std::vector<std::string> lines;
+  for (std::string line : Lines(out)) {
+    line = std::regex_replace(line, timer, "$1: T ms");
+    for (const char* label : {"  sun dir: ", "  sun color norm.: ", "  ref. brightness: "}) {
+      if (line.rfind(label, 0) == 0) line = label;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> panoramas;  // lat-long skies to write, relative to the working directory
+  std::vector<std::string> args;
+  std::string outDir;  // where the outputs go, relative to the working directory
+  std::vector<std::string> inputLines;
+  int skySize, envSize, skyboxEdge;
+};
+
+class CompleteRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(CompleteRunTest, WritesTheSkyboxIntoTheOutputDirectory) {
+  const RunCase& c = GetParam();
+  const TempDir cwd;
+  for (const std::string& sky : c.panoramas) {
+    fs::create_directories((cwd.path() / sky).parent_path());
+    test_support::WriteConstantSky((cwd.path() / sky).string(), 16, 8, {0.5f, 1.0f, 2.0f});
+  }
+
+  const ToolRun run = RunTool(c.args, cwd.path());
+  EXPECT_TRUE(run.exited);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+  std::vector<std::string> expected = {"INPUT", ""};
+  expected.insert(expected.end(), c.inputLines.begin(), c.inputLines.end());
+  const std::vector<std::string> rest = {"",
+                                         "SKYBOX",
+                                         "",
+                                         "size: " + std::to_string(c.skySize),
+                                         "mipmap levels: 7",
+                                         "process: T ms",
+                                         "wrote " + c.outDir + "skybox.dds",
+                                         "",
+                                         "RADIANCE",
+                                         "",
+                                         "size: " + std::to_string(c.envSize),
+                                         "process: T ms",
+                                         "wrote " + c.outDir + "tmp_skybox.dds",
+                                         "",
+                                         "estimated parameters",
+                                         "  sun dir: ",
+                                         "  sun color norm.: ",
+                                         "  ref. brightness: "};
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(Normalized(run.out), expected);
+
+  nvtt::DdsFile skybox;
+  ASSERT_TRUE(skybox.open((cwd.path() / c.outDir / "skybox.dds").string().c_str()));
+  EXPECT_EQ(skybox.header().width, static_cast<uint32_t>(c.skyboxEdge));
+  EXPECT_FALSE(fs::exists(cwd.path() / c.outDir / "tmp_skybox.dds"));
+}
+
+const std::vector<std::string> kLatLongLines = {"num channels 3", "size: 16 x 8", "transform: T ms"};
+
+std::vector<std::string> LatLong(const std::string& path) {
+  std::vector<std::string> lines = {path + " (latlong assumed)"};
+  lines.insert(lines.end(), kLatLongLines.begin(), kLatLongLines.end());
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompleteRunTest,
+    testing::Values(
+        RunCase{"InputInDirectory", {"sky/pano.hdr"}, {"skySize", "8", "sky/pano.hdr"}, "sky/",
+                LatLong("sky/pano.hdr"), 8, 1024, 8},
+        RunCase{"LaterInputFixesDirectory", {"dir/a.hdr"}, {"skySize", "8", "a.hdr", "dir/b.hdr"}, "dir/",
+                LatLong("dir/a.hdr"), 8, 1024, 8},
+        RunCase{"CurrentDirectory", {"pano.hdr"}, {"envSize", "300", "skySize", "6", "pano.hdr"}, "",
+                LatLong("pano.hdr"), 6, 300, 6},
+        RunCase{"ClampedSizes", {"pano.hdr"}, {"envSize", "50", "skySize", "-3", "pano.hdr"}, "", LatLong("pano.hdr"),
+                1, 128, 1},
+        RunCase{"SevenInputsTakeTheFirst", {"p.hdr"}, {"skySize", "4", "p.hdr", "b", "c", "d", "e", "f", "g"}, "",
+                LatLong("p.hdr"), 4, 1024, 4},
+        RunCase{"OptionAfterInputIsAnInput", {"p.hdr"}, {"skySize", "4", "p.hdr", "envSize", "256"}, "",
+                LatLong("p.hdr"), 4, 1024, 4},
+        RunCase{"CapitalisedOptionIsAnInput", {"EnvSize"}, {"skySize", "4", "EnvSize", "256"}, "", LatLong("EnvSize"),
+                4, 1024, 4}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// Six faces named in shuffled order are read in face order, from the output directory.
+TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
+  const TempDir cwd;
+  const std::vector<std::string> names = {"s_y_neg.hdr", "s_x_neg.hdr", "s_z_pos.hdr",
+                                          "s_x_pos.hdr", "s_z_neg.hdr", "s_y_pos.hdr"};
+  fs::create_directories(cwd.path() / "faces");
+  for (const std::string& name : names) test_support::WriteConstantSky((cwd.path() / "faces" / name).string(), 4, 4, {1, 2, 3});
+
+  std::vector<std::string> args = {"faces/" + names[0]};
+  args.insert(args.end(), names.begin() + 1, names.end());
+  const ToolRun run = RunTool(args, cwd.path());
+  EXPECT_TRUE(run.exited);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+  std::vector<std::string> paths;
+  for (const std::string& line : Lines(run.out)) {
+    if (line.find(", 4 x 4") != std::string::npos) paths.push_back(line);
+  }
+  EXPECT_THAT(paths, testing::ElementsAre("faces/s_x_pos.hdr, 4 x 4", "faces/s_x_neg.hdr, 4 x 4",
+                                          "faces/s_y_pos.hdr, 4 x 4", "faces/s_y_neg.hdr, 4 x 4",
+                                          "faces/s_z_pos.hdr, 4 x 4", "faces/s_z_neg.hdr, 4 x 4"));
+  nvtt::DdsFile skybox;
+  ASSERT_TRUE(skybox.open((cwd.path() / "faces/skybox.dds").string().c_str()));
+  EXPECT_EQ(skybox.header().width, 4u);
+}
+
+TEST(SixFaceRunTest, MissingFaceWordIsNamedAndNothingIsRead) {
+  const TempDir cwd;
+  const ToolRun run =
+      RunTool({"x_pos.hdr", "x_neg.hdr", "y_pos.hdr", "y_neg.hdr", "z_pos.hdr", "zneg.hdr"}, cwd.path());
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(Lines(run.out), testing::ElementsAre("INPUT", "", "no input image for face z_neg"));
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+// The library's "Error: " line, the step's timer line, and the failed check as the last line.
+void ExpectLibraryErrorThenCheck(const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], std::string("Error: ") + nvtt::errorString(nvtt::Error_FileOpen));
+  EXPECT_THAT(lines[lines.size() - 2], testing::StartsWith("process: "));
+  EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `ok' failed."));
+}
+
+// A run that fails prints why, keeps what it wrote and exits with 1.
+class FailedRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(m_cwd.path() / "sky");
+    test_support::WriteConstantSky((m_cwd.path() / "sky/pano.hdr").string(), 16, 8, {1, 1, 1});
+  }
+  ToolRun Run(const std::vector<std::string>& args) {
+    const ToolRun run = RunTool(args, m_cwd.path());
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    return run;
+  }
+  const TempDir m_cwd;
+};
+
+TEST_F(FailedRunTest, UnwritableSkyboxGivesTheLibraryErrorAndTheFailedCheck) {
+  fs::create_directories(m_cwd.path() / "sky/skybox.dds");  // not creatable as a file, even by root
+  const ToolRun run = Run({"skySize", "4", "sky/pano.hdr"});
+  ExpectLibraryErrorThenCheck(Lines(run.out));
+  EXPECT_THAT(Lines(run.out), testing::Not(testing::Contains("RADIANCE")));
+}
+
+TEST_F(FailedRunTest, ReadOnlyOutputDirectoryFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  fs::permissions(m_cwd.path() / "sky", fs::owner_read | fs::owner_exe);
+  const ToolRun run = Run({"skySize", "4", "sky/pano.hdr"});
+  fs::permissions(m_cwd.path() / "sky", fs::owner_all);
+  ExpectLibraryErrorThenCheck(Lines(run.out));
+}
+
+TEST_F(FailedRunTest, MissingImageReportsOnStandardError) {
+  const ToolRun run = Run({"skySize", "4", "sky/nothere.hdr"});
+  EXPECT_EQ(Lines(run.out).back(), "sky/nothere.hdr (latlong assumed)");
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_THAT(Entries(m_cwd.path() / "sky"), testing::ElementsAre("pano.hdr"));
+}
+
+TEST_F(FailedRunTest, BadFaceFailsItsCheck) {
+  test_support::WriteConstantSky((m_cwd.path() / "sky/wide.hdr").string(), 4, 2, {1, 1, 1});
+  const ToolRun run = Run({"sky/wide.hdr", "b", "c", "d", "e", "f"});
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "num channels 3");
+  EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `h == w' failed."));
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+}  // namespace
