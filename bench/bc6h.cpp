@@ -1,0 +1,124 @@
+// BC6H encoder throughput and quality on two real HDR photographs.
+//
+// Prints, per image, the encode speed on one thread and on all cores (best of several
+// runs) and two error figures of the decoded result against the input clamped to
+// [0, 65504] and rounded to half:
+//   RMSLE = sqrt(mean over texels and R, G, B of (ln(1 + decoded) - ln(1 + reference))^2)
+//   mPSNR = 10 log10(255^2 / mean over exposures e = -8..8 of MSE_e), where MSE_e compares
+//           clamp(round(255 (2^e v)^(1/2.2)), 0, 255) of decoded and reference values.
+#include "bc6h/bc6h.h"
+#include "bc6h/bc6h_format.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_HDR
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<float> planes[3];
+};
+
+bool Load(const std::string& path, int maxHeight, Image& image) {
+  int w, h, n;
+  float* data = stbi_loadf(path.c_str(), &w, &h, &n, 3);
+  if (!data) return false;
+  image.width = w;
+  image.height = std::min(h, maxHeight);
+  for (int c = 0; c < 3; ++c) {
+    image.planes[c].resize(size_t(image.width) * image.height);
+    for (size_t i = 0; i < image.planes[c].size(); ++i) image.planes[c][i] = data[i * 3 + c];
+  }
+  stbi_image_free(data);
+  return true;
+}
+
+double BestSeconds(const Image& image, std::vector<uint8_t>& blocks, int threads, int runs) {
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    nvtt::bc6h::EncodeImage(image.planes[0].data(), image.planes[1].data(), image.planes[2].data(),
+                            image.width, image.height, blocks.data(), threads);
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    best = std::min(best, elapsed.count());
+  }
+  return best;
+}
+
+struct Quality {
+  double rmsle, mpsnr;
+};
+
+Quality Measure(const Image& image, const std::vector<uint8_t>& blocks) {
+  int blocksX = (image.width + 3) / 4;
+  double logSum = 0.0;
+  const int kExposures = 17;
+  double mse[kExposures] = {};
+  double count = 0.0;
+  for (int y = 0; y < image.height; ++y)
+    for (int bx = 0; bx < blocksX; ++bx) {
+      float decoded[16][3];
+      nvtt::bc6h::DecodeBlock(&blocks[(size_t(y / 4) * blocksX + bx) * 16], decoded);
+      for (int x = bx * 4; x < std::min(bx * 4 + 4, image.width); ++x) {
+        const float* texel = decoded[(y % 4) * 4 + x % 4];
+        for (int c = 0; c < 3; ++c) {
+          float input = image.planes[c][size_t(y) * image.width + x];
+          double ref = nvtt::bc6h::HalfToFloat(nvtt::bc6h::FloatToHalf(input));
+          double dec = texel[c];
+          double d = std::log1p(dec) - std::log1p(ref);
+          logSum += d * d;
+          for (int e = 0; e < kExposures; ++e) {
+            double scale = std::exp2(double(e - 8));
+            auto tone = [&](double v) {
+              return std::clamp(std::round(255.0 * std::pow(scale * v, 1.0 / 2.2)), 0.0, 255.0);
+            };
+            double q = tone(dec) - tone(ref);
+            mse[e] += q * q;
+          }
+          count += 1.0;
+        }
+      }
+    }
+  double meanMse = 0.0;
+  for (double m : mse) meanMse += m / count;
+  meanMse /= kExposures;
+  return {std::sqrt(logSum / count), 10.0 * std::log10(255.0 * 255.0 / meanMse)};
+}
+
+}  // namespace
+
+int main() {
+  const std::string dir = std::string(ENVCUBE_SOURCE_DIR) + "/../shared/images/";
+  struct Case {
+    const char* name;
+    int maxHeight;
+  } cases[] = {{"desk.hdr", 872}, {"memorial.hdr", 1 << 30}};
+  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  std::printf("%-14s %9s %11s %10s %10s %9s\n", "image", "size", "1 thr Mpix/s", "all Mpix/s", "RMSLE",
+              "mPSNR");
+  for (const Case& c : cases) {
+    Image image;
+    if (!Load(dir + c.name, c.maxHeight, image)) {
+      std::printf("cannot load %s%s\n", dir.c_str(), c.name);
+      return 1;
+    }
+    std::vector<uint8_t> blocks(size_t((image.width + 3) / 4) * ((image.height + 3) / 4) * 16);
+    double mpix = double(image.width) * image.height / 1e6;
+    double single = BestSeconds(image, blocks, 1, 3);
+    double all = BestSeconds(image, blocks, cores, 5);
+    Quality q = Measure(image, blocks);
+    std::printf("%-14s %4dx%-4d %12.2f %10.2f %10.5f %9.3f\n", c.name, image.width, image.height,
+                mpix / single, mpix / all, q.rmsle, q.mpsnr);
+  }
+  std::printf("(all = %d threads)\n", cores);
+  return 0;
+}
