@@ -1,0 +1,123 @@
+#include "src/radiance.h"
+
+#include "Lib/Core/exc_util.h"
+#include "Lib/Util/Clock.h"
+#include "src/cube_image_data.h"
+#include "src/dds_output.h"
+#include "src/sun_estimate.h"
+
+#include <nvtt/dds_reader.h>
+#include <nvtt/nvtt.h>
+
+#include <array>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+constexpr int kLevels = 7;
+
+// Level 0 edge of a DDS file from its header alone (the temporary cube is
+// hundreds of megabytes); 0 when the file cannot be read.
+int LevelZeroEdge(const std::string& file) {
+  nvtt::DdsFile dds;
+  if (!dds.open(file.c_str())) return 0;
+  return static_cast<int>(dds.header().width);
+}
+
+}  // namespace
+
+void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
+  if (0.0f > clampMax) return;
+  for (int f = 0; f < 6; ++f) {
+    for (int channel = 0; channel < 3; ++channel) cube.face(f).clamp(channel, 0.0f, clampMax);
+  }
+}
+
+float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
+                       bool compress, float clampMax) {
+  ErrorHandler handler;
+  nvtt::OutputOptions output;
+  output.setFileName(outFile.c_str());
+  output.setContainer(nvtt::Container_DDS10);
+  output.setErrorHandler(&handler);
+  nvtt::CompressionOptions compression;
+  if (compress) {
+    compression.setFormat(nvtt::Format_BC6);
+  } else {
+    compression.setFormat(nvtt::Format_RGB);
+    compression.setPixelType(nvtt::PixelType_Float);
+    compression.setPixelFormat(16, 16, 16, 16);
+  }
+  const nvtt::Compressor compressor;
+
+  const int e = LevelZeroEdge(inFile);
+  if (e == 0) std::cout << "failed to load " << inFile << std::endl;
+
+  // The smallest level of at least `size`: exactly `size` when the base edge
+  // is `size` times a power of two.
+  int sourceLevel = 0;
+  int sourceEdge = e;
+  while (sourceEdge / 2 >= size) {
+    sourceEdge /= 2;
+    ++sourceLevel;
+  }
+  std::cout << "input size " << size << " (mipmap level " << sourceLevel << ")" << std::endl;
+
+  const float P = powf(10.0f, 6.0f);
+
+  bool ok = compressor.outputHeader(nvtt::TextureType_Cube, size, size, 1, 1, kLevels, false, compression, output);
+  LIB_ASSERT(ok);
+
+  nvtt2::CubeSurface env;
+  const bool envLoaded = env.load(inFile.c_str(), sourceLevel);
+  if (!envLoaded) std::cout << "failed to load " << inFile << std::endl;
+  ClampCubeFaces(clampMax, env);
+
+  std::array<nvtt2::CubeSurface, kLevels> levels;
+  float result = 0.0f;
+  int s = size;
+  for (int i = 0; i < kLevels; ++i, s /= 2) {
+    const float p = expf((static_cast<float>(i) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
+    const float a = acosf(powf(0.001f, 1.0f / p));
+    std::cout << std::endl
+              << "filter mipmap " << i << " of size " << s << " width cosine power " << p << " and angle " << a
+              << std::endl;
+    ok = true;
+    {
+      CClock clock("  cosinePowerFilter");
+      if (i > 0 || (envLoaded && sourceEdge != size)) {
+        levels[i] = env.cosinePowerFilter(static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
+      } else {
+        // Also the path of a failed load, which ends the run here.
+        ok = levels[i].load(inFile.c_str(), sourceLevel);
+        if (ok) ClampCubeFaces(clampMax, levels[i]);
+      }
+    }
+    LIB_ASSERT(ok);  // after the clock, so that a failure is the last line printed
+
+    const nvtt2::Surface& zPos = static_cast<const nvtt2::CubeSurface&>(levels[i]).face(4);
+    const float r = zPos.average(0, -1, 1.0f);
+    const float g = zPos.average(1, -1, 1.0f);
+    const float b = zPos.average(2, -1, 1.0f);
+    const float lum = Luminance(r, g, b);
+    std::cout << "  face z-pos: avg. lum. " << lum << " (" << r << ", " << g << ", " << b << ")" << std::endl;
+    if (i == kLevels - 1) result = lum;
+  }
+
+  {
+    CClock clock("compress");
+    for (int f = 0; f < 6 && ok; ++f) {
+      for (int m = 0; m < kLevels && ok; ++m) {
+        const std::string name =
+            std::string("radiance_") + kFaceNames[f] + "_face_" + std::to_string(f) + "_mm_" + std::to_string(m) + ".dds";
+        const nvtt2::Surface& face = static_cast<const nvtt2::CubeSurface&>(levels[m]).face(f);
+        DebugOutput(debugDir, name, face);
+        ok = compressor.compress(face.width(), face.height(), 1, f, m, face.data(), compression, output);
+      }
+    }
+  }
+  LIB_ASSERT(ok);
+  std::cout << "wrote " << outFile << " " << size << " x " << size << std::endl;
+  return result;
+}

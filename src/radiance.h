@@ -1,0 +1,23 @@
+// The radiance cube maps: a sky cube and six cosine-power filtered levels.
+#pragma once
+
+#include "src/cubemap/cube_surface.h"
+
+#include <string>
+
+// When clampMax is not below 0, clamps red, green and blue of every face to
+// [0, clampMax]; alpha is kept. Otherwise leaves the cube as it is.
+void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
+
+// Writes outFile, a cube map of edge `size` with seven levels, from the cube
+// map inFile: level 0 is the sky at edge `size`, level i (edges halved,
+// rounding down) the sky filtered with cosine power 10^(6 - i). All levels are
+// made from the one level of inFile whose edge is the smallest of at least
+// `size` (level 0 of inFile when none is); level 0 is that level itself when
+// its edge is `size`, else that level filtered to `size` with power 10^6, so
+// the file always matches its header. Colours are first clamped by
+// ClampCubeFaces(clampMax). Every face level is also written as a debug file
+// into debugDir. BC6 when `compress`, else 16-bit float RGBA. Returns the
+// luminance of the mean colour of face z_pos of level 6.
+float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
+                       bool compress, float clampMax);

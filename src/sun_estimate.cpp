@@ -1,0 +1,43 @@
+#include "src/sun_estimate.h"
+
+#include "src/cubemap/cube_surface.h"
+#include "src/texel_direction.h"
+
+#include <cstddef>
+#include <iostream>
+
+float Luminance(float red, float green, float blue) { return (red * 0.299f + green * 0.587f) + blue * 0.144f; }
+
+CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour) {
+  nvtt2::CubeSurface cube;
+  if (!cube.load(file.c_str(), mip)) {
+    // The empty cube scans nothing; the direction of its edge 0 fails below.
+    std::cout << "failed to load " << file << std::endl;
+  }
+  const int e = cube.edgeLength();
+
+  float best = 0.0f;
+  int bestFace = 0, bestX = 0, bestY = 0;
+  const nvtt2::CubeSurface& faces = cube;  // read only: no copy of shared planes
+  for (int f = 0; f < (e > 0 ? 6 : 0); ++f) {
+    const float* r = faces.face(f).channel(0);
+    const float* g = faces.face(f).channel(1);
+    const float* b = faces.face(f).channel(2);
+    for (int y = 0; y < e; ++y) {
+      for (int x = 0; x < e; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * e + x;
+        const float l = Luminance(r[i], g[i], b[i]);
+        // Strictly greater: ties keep the first texel, NaN never wins.
+        if (l > best) {
+          best = l;
+          const float k = 1.0f / l;
+          colour = CVec3f(k * r[i], k * g[i], k * b[i]);
+          bestFace = f;
+          bestX = x;
+          bestY = y;
+        }
+      }
+    }
+  }
+  return GetTexelDirection(bestFace, bestX, bestY, e);
+}
