@@ -30,13 +30,13 @@ RawTextureContainer<float> LoadRgbe(const std::string& path) {
     std::cerr << "Rgbe::Load: width / height negative" << std::endl;
     THROW_WITH_LOCATION(Exception() << error_infos::ErrorMessage("RGBe read error: negative width/height"));
   }
-  // Decoded from memory straight into bottom-up rows. A file too short for the
-  // claimed size decodes without an image: same lines as any truncated file.
-  const rgbe_detail::Bytes bytes = rgbe_detail::ReadRest(file.get(), rgbe_detail::MaxPixelBytes(width, height));
-  file.reset();
+  // The pixels go straight into bottom-up rows. A file too short for the
+  // claimed size is decoded without an image: it fails as any truncated file
+  // fails, with the same lines and the same error first, but allocates
+  // nothing.
   std::optional<RawTextureContainer<float>> image;
-  if (bytes.size >= rgbe_detail::MinPixelBytes(width, height)) image.emplace(Extent(width, height), 3);
-  const int status = rgbe_detail::DecodeBottomUp(bytes, image ? image->GetData() : nullptr, width, height);
+  const int status = rgbe_detail::ReadPixelsBottomUp(file.get(), width, height, image);
+  file.reset();
   if (status != 0) {
     std::cerr << "RGBE_ReadPixels_RLE error" << std::endl;
     THROW_WITH_LOCATION(Exception() << error_infos::ErrorMessage("RGBe RLE read error"));
@@ -432,9 +432,13 @@ int RGBE_WritePixels_RLE(FILE* fp, const float* data, int32_t scanline_width, in
 
 namespace rgbe_detail {
 
+namespace {
+
+// Bounds on the pixel data of a width x height image (both positive): the
+// fewest bytes any valid encoding takes, and the most the reader can consume.
 uint64_t MinPixelBytes(int32_t width, int32_t height) {
-  // Every packet costs at least 2 bytes and stands for at most 127 bytes of a
-  // plane cheaper than a literal; flat scanlines are longer than that.
+  // Every packet costs at least 2 bytes and stands for at most 127 plane bytes
+  // more cheaply than a literal would; flat scanlines are longer than that.
   const uint64_t w = uint64_t(width), perScanline = IsRleWidth(width) ? 4 + 4 * 2 * ((w + 126) / 127) : 4 * w;
   return perScanline * uint64_t(height);
 }
@@ -445,40 +449,83 @@ uint64_t MaxPixelBytes(int32_t width, int32_t height) {
   return perScanline * uint64_t(height);
 }
 
-Bytes ReadRest(FILE* f, uint64_t limit) {
-  // A regular file tells how much is left; other streams grow the buffer.
-  uint64_t capacity = 1 << 16;
-  struct stat st;
-  const long pos = ftell(f);
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && pos >= 0)
-    capacity = st.st_size > pos ? uint64_t(st.st_size - pos) : 0;
-  capacity = std::min({capacity, limit, uint64_t(SIZE_MAX)});
-  Bytes bytes;
-  bytes.data.reset(new unsigned char[capacity]);
-  for (;;) {
-    bytes.size += fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, f);
-    if (bytes.size < capacity || bytes.size >= limit) break;
-    const int c = fgetc(f);
-    if (c == EOF) break;
-    ungetc(c, f);
-    const uint64_t grown = std::min({std::max<uint64_t>(2 * capacity, 1 << 16), limit, uint64_t(SIZE_MAX)});
-    std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
-    std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-    bytes.data = std::move(larger);
-    capacity = grown;
+// A stream read ahead in large chunks; the reader consumes more of the stream
+// than it hands out, so it suits only a caller that closes the stream after.
+class ChunkedFileSource {
+ public:
+  explicit ChunkedFileSource(FILE* f) : m_file(f), m_buffer(new unsigned char[kCapacity]) {}
+  size_t Get(const unsigned char** data, size_t n) {
+    if (m_end - m_pos < n) Refill(n);
+    const size_t k = std::min(n, m_end - m_pos);
+    *data = m_buffer.get() + m_pos;
+    m_pos += k;
+    return k;
+  }
+
+ private:
+  // Larger than any single request of the decoder.
+  static constexpr size_t kCapacity = size_t(1) << 20;
+  void Refill(size_t n) {
+    std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+    while (m_end < n && !m_atEnd) {
+      const size_t got = fread(m_buffer.get() + m_end, 1, kCapacity - m_end, m_file);
+      m_end += got;
+      m_atEnd = got == 0;
+    }
+  }
+  FILE* m_file;
+  std::unique_ptr<unsigned char[]> m_buffer;
+  size_t m_pos = 0, m_end = 0;
+  bool m_atEnd = false;
+};
+
+// The rest of a stream whose size is unknown, at most limit bytes.
+std::vector<unsigned char> ReadRest(FILE* f, uint64_t limit) {
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[1 << 16];
+  while (bytes.size() < limit) {
+    const size_t got = fread(chunk, 1, std::min<uint64_t>(sizeof(chunk), limit - bytes.size()), f);
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
 }
+
+template <class Source>
+int ReadImage(Source& src, bool enoughBytes, int32_t width, int32_t height,
+              std::optional<tex_util::RawTextureContainer<float>>& image) {
+  Rows rows{nullptr, 0};
+  if (enoughBytes) {
+    image.emplace(tex_util::Extent(width, height), 3);
+    const ptrdiff_t rowLength = 3 * ptrdiff_t(width);
+    rows = Rows{image->GetData() + (height - 1) * rowLength, -rowLength};
+  }
+  const int status = ReadRle(src, rows, width, height);
+  // Too few bytes cannot decode: every scanline takes at least MinPixelBytes / height.
+  LIB_ASSERT(status != 0 || enoughBytes);
+  return status;
+}
+
+}  // namespace
 
 void ThrowOpenError(const std::string& path) {
   THROW_WITH_LOCATION(Exception() << error_infos::ErrorMessage("RGBe open error") << error_infos::io::FileName(path));
 }
 
-int DecodeBottomUp(const Bytes& bytes, float* image, int32_t width, int32_t height) {
-  MemorySource src{bytes.data.get(), bytes.data.get() + bytes.size};
-  const ptrdiff_t rowLength = 3 * ptrdiff_t(width);
-  const Rows rows = image ? Rows{image + (height - 1) * rowLength, -rowLength} : Rows{nullptr, 0};
-  return ReadRle(src, rows, width, height);
+int ReadPixelsBottomUp(FILE* f, int32_t width, int32_t height, std::optional<tex_util::RawTextureContainer<float>>& image) {
+  const uint64_t needed = MinPixelBytes(width, height);
+  struct stat st;
+  const long pos = ftell(f);
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && pos >= 0) {
+    ChunkedFileSource src(f);
+    return ReadImage(src, uint64_t(std::max<int64_t>(st.st_size - pos, 0)) >= needed, width, height, image);
+  }
+  // A pipe or device tells nothing of its length: take in what it holds first.
+  const std::vector<unsigned char> bytes = ReadRest(f, MaxPixelBytes(width, height));
+  MemorySource src{bytes.data(), bytes.data() + bytes.size()};
+  return ReadImage(src, bytes.size() >= needed, width, height, image);
 }
 
 }  // namespace rgbe_detail

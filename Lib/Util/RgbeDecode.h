@@ -1,5 +1,7 @@
-// Internals of the RGBE reader shared by LoadRgbe and the C-style routines.
+// Internals of LoadRgbe.
 #pragma once
+
+#include "Lib/Util/tools/texture_conversion_util.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,23 +16,12 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-struct Bytes {
-  std::unique_ptr<unsigned char[]> data;
-  size_t size = 0;
-};
-
-// Bounds on the pixel data of a width x height image (both positive): the
-// fewest bytes any valid encoding takes, and the most the reader can consume.
-uint64_t MinPixelBytes(int32_t width, int32_t height);
-uint64_t MaxPixelBytes(int32_t width, int32_t height);
-
 [[noreturn]] void ThrowOpenError(const std::string& path);
 
-// Reads the rest of the stream, at most limit bytes.
-Bytes ReadRest(FILE* f, uint64_t limit);
-
-// RGBE_ReadPixels_RLE on bytes in memory, scanline i going to row height-1-i
-// of image; a null image decodes and discards.
-int DecodeBottomUp(const Bytes& bytes, float* image, int32_t width, int32_t height);
+// The pixels of a width x height image (both positive) that starts at the
+// stream's position, scanline i into row height-1-i of image. The image is
+// made only when what is left of the stream can hold the pixels; the stream
+// may be read beyond them.
+int ReadPixelsBottomUp(FILE* f, int32_t width, int32_t height, std::optional<tex_util::RawTextureContainer<float>>& image);
 
 }  // namespace rgbe_detail

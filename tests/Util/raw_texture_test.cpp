@@ -77,7 +77,7 @@ TEST(RawTextureContainer, RefusesSizesThatCannotBeAllocated) {
   const uint32_t max = std::numeric_limits<uint32_t>::max();
   // The first product wraps 64 bits; the second fits but exceeds any memory.
   EXPECT_THROW(RawTextureContainer<float>(Extent(max, max), max), std::length_error);
-  EXPECT_THROW(RawTextureContainer<float>(Extent(max, max), 4), std::length_error);
+  EXPECT_THROW(RawTextureContainer<float>(Extent(max, max), 1), std::length_error);
 }
 
 TEST(Flip, ReversesRowOrder) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -450,6 +452,26 @@ TEST_F(RgbeFiles, ShortFileClaimingAHugeImageAllocatesNothing) {
   EXPECT_EQ(o.message, "RGBe RLE read error");
   // The image would take 10.8 GB.
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
+}
+
+TEST_F(RgbeFiles, LoadsFromAPipe) {
+  // A pipe has no size to check before the image is made: it is read first.
+  const RawTextureContainer<float> img = Representable(50, 3, 5);
+  const Bytes cases[] = {ReadAll(WriteRle(Path("rle.hdr"), img)), Text("#?RGBE\n\n-Y 30000 +X 30000\n") + Bytes{1, 2, 3, 4}};
+  for (const Bytes& file : cases) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(Path("pipe"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size()); });
+    Outcome o = Load(Path("pipe"));
+    writer.join();
+    fs::remove(Path("pipe"));
+    if (&file == &cases[0]) {
+      ASSERT_TRUE(o.image) << o.stderrText;
+      EXPECT_EQ(Values(*o.image), RowsReversed(img));
+    } else {
+      EXPECT_EQ(o.stderrText, "RGBE read error\n" + kPixelFailure);
+      EXPECT_EQ(o.message, "RGBe RLE read error");
+    }
+  }
 }
 
 TEST_F(RgbeFiles, WriteFailuresAreReported) {

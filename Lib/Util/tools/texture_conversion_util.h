@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Lib/Core/exc_util.h"
+#include "Lib/Util/tools/pixel_allocator.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <vector>
 
 namespace tex_util {
-
 struct Extent {
   Extent(uint32_t w, uint32_t h) : width(w), height(h) {}
   bool operator==(const Extent& o) const { return width == o.width && height == o.height; }
@@ -112,14 +112,14 @@ class RawTextureContainer : public RawTexture<T> {
       : m_extent(extent), m_numChannels(channels), m_data(ValueCount(Layout(extent, channels)), T(0)) {}
   RawTextureContainer(RawTextureContainer&& other) noexcept
       : m_extent(other.m_extent), m_numChannels(other.m_numChannels), m_data(std::move(other.m_data)) {
-    other.m_data = std::vector<T>();
+    other.m_data = std::vector<T, PixelAllocator<T>>();
   }
   RawTextureContainer& operator=(RawTextureContainer&& other) noexcept {
     if (this != &other) {
       m_extent = other.m_extent;
       m_numChannels = other.m_numChannels;
       m_data = std::move(other.m_data);
-      other.m_data = std::vector<T>();
+      other.m_data = std::vector<T, PixelAllocator<T>>();
     }
     return *this;
   }
@@ -135,7 +135,7 @@ class RawTextureContainer : public RawTexture<T> {
  private:
   Extent m_extent;
   uint32_t m_numChannels;
-  std::vector<T> m_data;
+  std::vector<T, PixelAllocator<T>> m_data;
 };
 
 }  // namespace tex_util
