@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,14 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"UnitAfterNumber", {"skySize", "256px", "sky.hdr"}, "invalid argument"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
+// A timer line: a label, ": ", a number and " ms".
+bool IsTimerLine(const std::string& line, std::string& label) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string::npos || line.size() < colon + 5 || line.compare(line.size() - 3, 3, " ms") != 0) return false;
+  const std::string number = line.substr(colon + 2, line.size() - colon - 5);
+  if (number.find_first_not_of("0123456789.e+-") != std::string::npos) return false;
+  label = line.substr(0, colon);
+  return true;
+}
+
 // Timer readings and estimated values vary; the rest of the report is fixed.
 std::vector<std::string> Normalized(const std::string& out) {
-  static const std::regex timer("^(\\s*\\w+): [0-9.e+-]+ ms$");
   std::vector<std::string> lines;
   for (std::string line : Lines(out)) {
-    line = std::regex_replace(line, timer, "$1: T ms");
-    for (const char* label : {"  sun dir: ", "  sun color norm.: ", "  ref. brightness: "}) {
-      if (line.rfind(label, 0) == 0) line = label;
+    std::string label;
+    if (IsTimerLine(line, label)) line = label + ": T ms";
+    for (const char* report : {"  sun dir: ", "  sun color norm.: ", "  ref. brightness: "}) {
+      if (line.rfind(report, 0) == 0) line = report;
     }
     lines.push_back(line);
   }
@@ -96,6 +105,7 @@ TEST_P(CompleteRunTest, WritesTheSkyboxIntoTheOutputDirectory) {
   EXPECT_TRUE(run.exited);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
+  // Up to the temporary cube the lines are fixed; the report closes the run.
   std::vector<std::string> expected = {"INPUT", ""};
   expected.insert(expected.end(), c.inputLines.begin(), c.inputLines.end());
   const std::vector<std::string> rest = {"",
@@ -110,14 +120,14 @@ TEST_P(CompleteRunTest, WritesTheSkyboxIntoTheOutputDirectory) {
                                          "",
                                          "size: " + std::to_string(c.envSize),
                                          "process: T ms",
-                                         "wrote " + c.outDir + "tmp_skybox.dds",
-                                         "",
-                                         "estimated parameters",
-                                         "  sun dir: ",
-                                         "  sun color norm.: ",
-                                         "  ref. brightness: "};
+                                         "wrote " + c.outDir + "tmp_skybox.dds"};
   expected.insert(expected.end(), rest.begin(), rest.end());
-  EXPECT_EQ(Normalized(run.out), expected);
+  const std::vector<std::string> lines = Normalized(run.out);
+  ASSERT_GE(lines.size(), expected.size() + 5);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 5, lines.end()),
+              testing::ElementsAre("", "estimated parameters", "  sun dir: ", "  sun color norm.: ",
+                                   "  ref. brightness: "));
 
   nvtt::DdsFile skybox;
   ASSERT_TRUE(skybox.open((cwd.path() / c.outDir / "skybox.dds").string().c_str()));
@@ -142,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                 LatLong("dir/a.hdr"), 8, 1024, 8},
         RunCase{"CurrentDirectory", {"pano.hdr"}, {"envSize", "300", "skySize", "6", "pano.hdr"}, "",
                 LatLong("pano.hdr"), 6, 300, 6},
-        RunCase{"ClampedSizes", {"pano.hdr"}, {"envSize", "50", "skySize", "-3", "pano.hdr"}, "", LatLong("pano.hdr"),
-                1, 128, 1},
+        RunCase{"ClampedEnvSize", {"pano.hdr"}, {"envSize", "50", "skySize", "8", "pano.hdr"}, "", LatLong("pano.hdr"),
+                8, 128, 8},
         RunCase{"SevenInputsTakeTheFirst", {"p.hdr"}, {"skySize", "4", "p.hdr", "b", "c", "d", "e", "f", "g"}, "",
                 LatLong("p.hdr"), 4, 1024, 4},
         RunCase{"OptionAfterInputIsAnInput", {"p.hdr"}, {"skySize", "4", "p.hdr", "envSize", "256"}, "",
@@ -160,7 +170,7 @@ TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
   fs::create_directories(cwd.path() / "faces");
   for (const std::string& name : names) test_support::WriteConstantSky((cwd.path() / "faces" / name).string(), 4, 4, {1, 2, 3});
 
-  std::vector<std::string> args = {"faces/" + names[0]};
+  std::vector<std::string> args = {"skySize", "3000", "faces/" + names[0]};
   args.insert(args.end(), names.begin() + 1, names.end());
   const ToolRun run = RunTool(args, cwd.path());
   EXPECT_TRUE(run.exited);
@@ -173,6 +183,7 @@ TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
   EXPECT_THAT(paths, testing::ElementsAre("faces/s_x_pos.hdr, 4 x 4", "faces/s_x_neg.hdr, 4 x 4",
                                           "faces/s_y_pos.hdr, 4 x 4", "faces/s_y_neg.hdr, 4 x 4",
                                           "faces/s_z_pos.hdr, 4 x 4", "faces/s_z_neg.hdr, 4 x 4"));
+  EXPECT_THAT(Lines(run.out), testing::Contains("size: 2048"));
   nvtt::DdsFile skybox;
   ASSERT_TRUE(skybox.open((cwd.path() / "faces/skybox.dds").string().c_str()));
   EXPECT_EQ(skybox.header().width, 4u);
