@@ -80,6 +80,7 @@ void SaveRgbe(const std::string& path, const RawTexture<float>& img) {
 // C-style routines
 
 int RgbeError(int rgbe_error_code, const char* msg) {
+  if (!msg) msg = "";
   switch (rgbe_error_code) {
     case rgbe_read_error: std::cerr << "RGBE read error" << std::endl; break;
     case rgbe_write_error: std::cerr << "RGBE write error" << std::endl; break;
