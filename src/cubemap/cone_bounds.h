@@ -1,0 +1,41 @@
+// Which source texels of a face can pass a cone test, solved per face and row.
+//
+// A texel of face f points along N + uU + vV. For a direction d let A = d.U,
+// B = d.V, C = d.N and k the cosine of the cone. The texel passes when
+// (Au + Bv + C) / sqrt(1 + u^2 + v^2) > k, that is where L = Au + Bv + C > 0
+// and Q = L^2 - k^2 (1 + u^2 + v^2) > 0. For k > 0 the cone is convex, so on
+// every row (v fixed) the passing u form one interval, bounded by the roots of
+// the quadratic Q(u), and the rows with any passing u form one interval,
+// bounded by the roots of the discriminant of Q(u) as a function of v.
+//
+// The bounds are conservative: k is lowered by a margin that covers the float
+// rounding of the stored directions and of the cone test, and every interval
+// is widened by one texel, so no texel that passes the exact float test is
+// ever left out.
+#pragma once
+
+#include <cstdint>
+
+#include "src/cubemap/texel_table.h"
+
+namespace nvtt2 {
+
+class ConeBounds {
+ public:
+  // d: the cone's axis, cosCone: the exact test's threshold, edge: the face edge.
+  ConeBounds(const Vector3& d, float cosCone, uint32_t edge);
+
+  // Rows [y0, y1] of face f that may hold passing texels; false when none can.
+  bool rows(int face, int& y0, int& y1);
+  // Columns [x0, x1] of row y of the face set by the last rows(); false when none.
+  bool columns(uint32_t y, int& x0, int& x1) const;
+
+ private:
+  double m_dx, m_dy, m_dz;
+  double m_k;  // lowered threshold; <= 0 means no bound (cone too wide)
+  uint32_t m_edge;
+  double m_step;  // 2 / edge, the distance of texel centres in u and v
+  double m_a, m_b, m_c;  // A, B, C of the current face
+};
+
+}  // namespace nvtt2

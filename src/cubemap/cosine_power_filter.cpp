@@ -1,0 +1,145 @@
+#include "src/cubemap/cosine_power_filter.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Lib/Util/ThreadPool.h"
+#include "src/cubemap/cone_bounds.h"
+
+namespace nvtt2 {
+
+const Vector3 faceNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const float maxFaceAngle = atanf(sqrtf(2.0f));
+
+bool coneReachesFace(const Vector3& d, int face, float coneAngle) {
+  return !(acosf(dot(d, faceNormals[face])) > maxFaceAngle + coneAngle);
+}
+
+float cosinePowerConeAngle(float cosinePower) { return acosf(powf(0.001f, 1.0f / cosinePower)); }
+
+Vector3 nearestTexelColour(const CubeSurface::Private& source, const Vector3& d) {
+  const uint32_t edge = source.edgeLength;
+  if (edge == 0) return Vector3{0, 0, 0};
+  // The face of the major axis, then the texel of the projected point.
+  const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+  int f = 0;
+  if (ax >= ay && ax >= az) f = d.x > 0 ? 0 : 1;
+  else if (ay >= az) f = d.y > 0 ? 2 : 3;
+  else f = d.z > 0 ? 4 : 5;
+  const FaceAxes& axes = faceAxes[f];
+  const double major = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
+  if (!(major > 0.0)) return Vector3{0, 0, 0};  // d is zero or not a number
+  const double u = (double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z) / major;
+  const double v = (double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z) / major;
+  auto texel = [edge](double t) {
+    const double i = std::floor((t + 1.0) * 0.5 * double(edge));
+    return uint32_t(i < 0.0 ? 0.0 : i > double(edge - 1) ? double(edge - 1) : i);
+  };
+  const size_t i = size_t(texel(v)) * edge + texel(u);
+  const Surface& face = source.face[f];
+  return Vector3{face.channel(0)[i], face.channel(1)[i], face.channel(2)[i]};
+}
+
+// The reference scan restricted to the texels ConeBounds admits. Skipped rows
+// and columns hold no passing texel, so hits, sums and early exits come out
+// exactly as in the full scan.
+Vector3 applyCosinePowerFilter(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
+                               float cosinePower) {
+  const float cosCone = cosf(coneAngle);
+  const uint32_t edge = source.edgeLength;
+  const TexelTable& table = *source.texelTable;
+  ConeBounds bounds(dir, cosCone, edge);
+  float sum = 0.0f;
+  Vector3 colour{0.0f, 0.0f, 0.0f};
+  for (int f = 0; f < 6; f++) {
+    if (!coneReachesFace(dir, f, coneAngle)) continue;
+    if (int64_t(edge) - 1 <= 0) continue;
+    int y0 = 0, y1 = 0;
+    if (!bounds.rows(f, y0, y1)) continue;
+    const float* r = source.face[f].channel(0);
+    const float* g = source.face[f].channel(1);
+    const float* b = source.face[f].channel(2);
+    bool faceHit = false;
+    for (int y = y0; y <= y1; y++) {
+      bool rowHit = false;
+      int x0 = 0, x1 = -1;
+      if (bounds.columns(uint32_t(y), x0, x1)) {
+        for (int x = x0; x <= x1; x++) {
+          const float c = dot(dir, table.direction(f, uint32_t(x), uint32_t(y)));
+          if (c > cosCone) {
+            const float w =
+                powf(std::fmin(std::fmax(c, 0.0f), 1.0f), cosinePower) * table.solidAngle(f, uint32_t(x), uint32_t(y));
+            const size_t i = size_t(y) * edge + size_t(x);
+            sum += w;
+            colour.x += w * r[i];
+            colour.y += w * g[i];
+            colour.z += w * b[i];
+            rowHit = faceHit = true;
+          } else if (rowHit) {
+            break;
+          }
+        }
+      }
+      if (!rowHit && faceHit) break;
+    }
+  }
+  if (sum == 0.0f) return nearestTexelColour(source, dir);
+  const float inv = 1.0f / sum;
+  return Vector3{colour.x * inv, colour.y * inv, colour.z * inv};
+}
+
+void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned begin, unsigned end) {
+  const CubeSurface::Private& source = *context.inputCube;
+  const size_t size = context.size;
+  std::vector<Vector3> dirs(size), colours(size);
+  for (unsigned y = begin; y < end; y++) {
+    for (unsigned x = 0; x < context.size; x++)
+      dirs[x] = texelDirection(int(context.face), x, y, context.size, context.fixupMethod);
+    if (context.path == CosinePowerPath::Fast) {
+      filterDirectionsFast(source, dirs.data(), colours.data(), context.size, context.coneAngle, context.cosinePower);
+    } else {
+      for (unsigned x = 0; x < context.size; x++)
+        colours[x] = context.path == CosinePowerPath::Reference
+                         ? applyCosinePowerFilterReference(source, dirs[x], context.coneAngle, context.cosinePower)
+                         : applyCosinePowerFilter(source, dirs[x], context.coneAngle, context.cosinePower);
+    }
+    for (unsigned x = 0; x < context.size; x++) {
+      const size_t i = y * size + x;
+      context.filteredFace[0][i] = colours[x].x;
+      context.filteredFace[1][i] = colours[x].y;
+      context.filteredFace[2][i] = colours[x].z;
+      context.filteredFace[3][i] = 1.0f;
+    }
+  }
+}
+
+CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
+                              ThreadPool& pool, CosinePowerPath path) {
+  CubeSurface result;
+  result.body()->allocate(size);
+  CubeSurface::Private& input = *source.body();
+  input.allocateTexelTable();
+  const float coneAngle = cosinePowerConeAngle(cosinePower);
+  for (unsigned f = 0; f < 6; f++) {
+    CosinePowerFilterContext context;
+    context.inputCube = &input;
+    // Write pointers are taken here: channel() makes the face unique first.
+    Surface& face = result.body()->face[f];
+    for (int c = 0; c < 4; c++) context.filteredFace[c] = size ? face.channel(c) : nullptr;
+    context.face = f;
+    context.size = size;
+    context.fixupMethod = fixupMethod;
+    context.coneAngle = coneAngle;
+    context.cosinePower = cosinePower;
+    context.path = path;
+    pool.Loop([&context](int begin, int end) { CosinePowerFilterRows(context, unsigned(begin), unsigned(end)); },
+              int(size), 1);
+  }
+  return result;
+}
+
+CubeSurface CubeSurface::cosinePowerFilter(unsigned size, float cosinePower, EdgeFixup fixupMethod) const {
+  return nvtt2::cosinePowerFilter(*this, size, cosinePower, fixupMethod, GetThreadPool(), kDefaultCosinePowerPath);
+}
+
+}  // namespace nvtt2

@@ -1,0 +1,163 @@
+// The vectorised evaluation of the cosine-power filter.
+//
+// Texels are taken 16 at a time along a row span from ConeBounds. The cone
+// test is the reference's float test c = d.t > cos(cone), lane by lane, so the
+// same texels count. The weight c^p is evaluated as exp(p log c):
+//  - narrow cones (1 - cos(cone) <= 0.1): log c = log(1 - delta) by its series
+//    in delta = 1 - d.t, where delta = (|d - t|^2 + (1 - |d|^2) + (1 - |t|^2)) / 2
+//    is accurate to float precision relative to itself (a float cosine near 1
+//    is not: at p = 1e5 one ulp of it moves the weight by 0.6%);
+//  - wider cones: log c of the float cosine (Cephes' logf polynomial);
+//  - p = 1: the cosine itself.
+// exp uses a Cody-Waite reduction by ln 2 and a degree-7 polynomial. Lane sums
+// are flushed into double every few vectors.
+//
+// The code is written with GCC vector types of 16 floats and compiled for
+// AVX-512, AVX2 and baseline x86-64 (chosen at run time). Without contraction
+// (-ffp-contract=off) every operation is the same IEEE operation on every
+// path, so all of them give the same bits.
+// Vector values never cross a function boundary here (all helpers inline).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include <immintrin.h>
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <algorithm>
+
+#include "src/cubemap/cone_bounds.h"
+#include "src/cubemap/cosine_power_filter.h"
+
+namespace nvtt2 {
+
+namespace {
+
+constexpr int kLanes = 16;
+
+enum class WeightMode { Linear, Series, General };
+
+constexpr int kMaxSeriesTerms = 12;
+
+struct Lobe {
+  float coneAngle;
+  float cosCone;
+  float power;
+  WeightMode mode;
+  int seriesTerms;
+  float series[kMaxSeriesTerms];  // 1, 1/2, 1/3, ...: -log(1 - delta) / delta
+};
+
+Lobe makeLobe(float coneAngle, float cosinePower) {
+  Lobe lobe;
+  lobe.coneAngle = coneAngle;
+  lobe.cosCone = cosf(coneAngle);
+  lobe.power = cosinePower;
+  lobe.seriesTerms = 0;
+  const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
+  if (cosinePower == 1.0f) {
+    lobe.mode = WeightMode::Linear;
+  } else if (maxDelta <= 0.1) {
+    lobe.mode = WeightMode::Series;
+    // Terms until the remainder delta^n / (n + 1) is below half a float ulp.
+    int n = 1;
+    while (n < kMaxSeriesTerms && std::pow(maxDelta, n) / (n + 1) > 0x1p-26) n++;
+    lobe.seriesTerms = n;
+  } else {
+    lobe.mode = WeightMode::General;
+  }
+  for (int j = 0; j < kMaxSeriesTerms; j++) lobe.series[j] = 1.0f / float(j + 1);
+  return lobe;
+}
+
+// How many neighbouring cones scan the source together: wide cones read much
+// of the sphere, and reading it once for many of them keeps the scan out of
+// the memory bandwidth limit.
+unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
+  const double spanTexels = double(lobe.coneAngle) * sourceEdge;
+  return spanTexels >= 256.0 ? 16 : spanTexels >= 64.0 ? 4 : 1;
+}
+
+#define FILTER_INLINE inline __attribute__((always_inline))
+
+}  // namespace
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
+namespace isa_avx512 {
+namespace {
+#define KERNEL_BYTES 64
+#include "src/cubemap/cosine_power_kernel.inc"
+#undef KERNEL_BYTES
+}  // namespace
+}  // namespace isa_avx512
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace isa_avx2 {
+namespace {
+#define KERNEL_BYTES 32
+#include "src/cubemap/cosine_power_kernel.inc"
+#undef KERNEL_BYTES
+}  // namespace
+}  // namespace isa_avx2
+#pragma GCC pop_options
+
+namespace isa_sse2 {
+namespace {
+#define KERNEL_BYTES 16
+#include "src/cubemap/cosine_power_kernel.inc"
+#undef KERNEL_BYTES
+}  // namespace
+}  // namespace isa_sse2
+
+namespace {
+
+VectorIsa bestIsa() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl"))
+    return VectorIsa::Avx512;
+  if (__builtin_cpu_supports("avx2")) return VectorIsa::Avx2;
+  return VectorIsa::Generic;
+}
+
+std::atomic<VectorIsa> g_isa{VectorIsa::Best};
+
+}  // namespace
+
+void setCosinePowerIsa(VectorIsa isa) {
+  const VectorIsa best = bestIsa();
+  // A forced path the CPU lacks falls back to the best one it has.
+  if (isa == VectorIsa::Best || (isa == VectorIsa::Avx512 && best != VectorIsa::Avx512) ||
+      (isa == VectorIsa::Avx2 && best == VectorIsa::Generic))
+    isa = best;
+  g_isa.store(isa);
+}
+
+VectorIsa activeCosinePowerIsa() {
+  if (g_isa.load() == VectorIsa::Best) setCosinePowerIsa(VectorIsa::Best);
+  return g_isa.load();
+}
+
+void filterDirectionsFast(const CubeSurface::Private& source, const Vector3* dirs, Vector3* colours, unsigned count,
+                          float coneAngle, float cosinePower) {
+  const Lobe lobe = makeLobe(coneAngle, cosinePower);
+  switch (activeCosinePowerIsa()) {
+    case VectorIsa::Avx512: isa_avx512::filterDirections(source, lobe, dirs, colours, count); break;
+    case VectorIsa::Avx2: isa_avx2::filterDirections(source, lobe, dirs, colours, count); break;
+    default: isa_sse2::filterDirections(source, lobe, dirs, colours, count); break;
+  }
+}
+
+Vector3 applyCosinePowerFilterFast(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
+                                   float cosinePower) {
+  Vector3 colour;
+  filterDirectionsFast(source, &dir, &colour, 1, coneAngle, cosinePower);
+  return colour;
+}
+
+}  // namespace nvtt2
