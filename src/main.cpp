@@ -5,7 +5,9 @@
 #include "src/cube_image_data.h"
 #include "src/dds_output.h"
 #include "src/latlong_input.h"
+#include "src/radiance.h"
 #include "src/six_face_input.h"
+#include "src/sun_estimate.h"
 #include "src/vec3.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -51,8 +53,10 @@ int Convert(const CommandLine& cl) {
   GenerateBaseRadiance(cube, tmpSkybox, 7);
 
   CVec3f sunColor(0.0f);
-  CVec3f sunDir(0.0f);
-  float refBrightness = 0.0f;
+  const CVec3f sunDir = EstimateSun(tmpSkybox, 2, sunColor);
+  const float refBrightness =
+      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f);
+  GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true, 5.0f);
 
   boost::filesystem::remove(tmpSkybox);
 
