@@ -311,6 +311,7 @@ struct ConstantCase {
   uint32_t edge;  // of the radiance cubes
   const char* levelLine;
   int sunEdge;  // level 2 of the temporary cube
+  int faceEdge;  // six faces of this edge instead of a 64 x 32 lat-long sky
 };
 
 class ConstantSkyTest : public testing::TestWithParam<ConstantCase> {};
@@ -321,8 +322,18 @@ TEST_P(ConstantSkyTest, GivesConstantCubesOfTheHeadersEdge) {
   const ConstantCase& c = GetParam();
   const TempDir cwd;
   const test_support::Rgb colour = {0.25f, 0.5f, 1.0f};  // exact in RGBE and in half floats
-  test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 64, 32, colour);
-  const ToolRun run = RunTool(c.args, cwd.path());
+  std::vector<std::string> args = c.args;
+  if (c.faceEdge > 0) {
+    for (const char* face : kFaces) {
+      const std::string name = std::string("sky_") + face + ".hdr";
+      test_support::WriteConstantSky((cwd.path() / name).string(), c.faceEdge, c.faceEdge, colour);
+      args.push_back(name);
+    }
+  } else {
+    test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 64, 32, colour);
+    args.push_back("sky.hdr");
+  }
+  const ToolRun run = RunTool(args, cwd.path());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(Lines(run.out), testing::Contains(c.levelLine).Times(2));
 
@@ -364,15 +375,36 @@ TEST_P(ConstantSkyTest, GivesConstantCubesOfTheHeadersEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConstantSkyTest,
-    testing::Values(ConstantCase{"MatchingLevel", {"skySize", "128", "envSize", "128", "sky.hdr"}, 128,
-                                 "input size 128 (mipmap level 0)", 32},
+    testing::Values(ConstantCase{"MatchingLevel", {"skySize", "128", "envSize", "128"}, 128,
+                                 "input size 128 (mipmap level 0)", 32, 0},
+                    ConstantCase{"MatchingLowerLevel", {"skySize", "512", "envSize", "128"}, 128,
+                                 "input size 128 (mipmap level 2)", 128, 0},
                     // No level of the temporary cube has the requested edge.
-                    ConstantCase{"LargerBase", {"skySize", "160", "envSize", "128", "sky.hdr"}, 128,
-                                 "input size 128 (mipmap level 0)", 40},
-                    ConstantCase{"SmallerBase", {"skySize", "64", "envSize", "200", "sky.hdr"}, 200,
-                                 "input size 200 (mipmap level 0)", 16},
-                    ConstantCase{"OddSize", {"skySize", "256", "envSize", "250", "sky.hdr"}, 250,
-                                 "input size 250 (mipmap level 0)", 64}),
+                    ConstantCase{"LargerBase", {"skySize", "160", "envSize", "128"}, 128,
+                                 "input size 128 (mipmap level 0)", 40, 0},
+                    ConstantCase{"SmallerBase", {"skySize", "64", "envSize", "200"}, 200,
+                                 "input size 200 (mipmap level 0)", 16, 0},
+                    ConstantCase{"OddSize", {"skySize", "256", "envSize", "250"}, 250,
+                                 "input size 250 (mipmap level 0)", 64, 0},
+                    ConstantCase{"SixFacesOfOneAndAHalfTimesTheSize", {"envSize", "128"}, 128,
+                                 "input size 128 (mipmap level 0)", 48, 192}),
     [](const testing::TestParamInfo<ConstantCase>& info) { return std::string(info.param.name); });
+
+// A sky too small for a level 2 of the temporary cube: the sun estimate names
+// the cube and fails its direction check; the run stops and keeps the cube.
+TEST(SunEstimateRunTest, CubeWithoutLevelTwoEndsTheRun) {
+  const TempDir cwd;
+  test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 8, 4, {1, 1, 1});
+  const ToolRun run = RunTool({"skySize", "-3", "sky.hdr"}, cwd.path());
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "wrote tmp_skybox.dds");
+  EXPECT_EQ(lines[lines.size() - 2], "failed to load tmp_skybox.dds");
+  EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `u >= -1.0f && u <= 1.0f' failed."));
+  EXPECT_TRUE(fs::exists(cwd.path() / "tmp_skybox.dds"));
+  EXPECT_FALSE(fs::exists(cwd.path() / "sun.dds"));
+}
 
 }  // namespace
