@@ -5,11 +5,12 @@
 // there are nearly equal ratios of the values, so squared error on it is a log-like error
 // that neither crushes a bright texel nor ignores the dark ones.
 //
-// Search: fit the whole block along its principal axis and try the four one-region modes;
-// then rank the 32 two-region partitions by a cheap estimate (the spread off each
-// region's principal axis plus the index quantisation along it), fully encode only the
-// best few in the two-region modes, and refine the winner's endpoints by least squares on
-// its indices.
+// Search: fit the whole block along its principal axis and pick a one-region mode; then
+// rank the 32 two-region partitions by a cheap estimate (the spread off each region's
+// principal axis plus the index quantisation along it) and fully encode only the best few.
+// For a set of endpoints the mode is the one whose rounding and delta clamping cost least
+// by an estimate, and only that one is encoded. The winner is refined: least-squares
+// endpoints for its indices, then single steps of the stored values.
 #include "bc6h/bc6h.h"
 #include "bc6h/bc6h_format.h"
 
@@ -23,8 +24,11 @@ namespace bc6h {
 namespace {
 
 constexpr float kMaxHalf = 31743.0f;  // 0x7BFF, 65504
-constexpr int kPartitionsTried = 4;
-constexpr int kRefinePasses = 2;
+constexpr int kPartitionsTried = 3;
+constexpr int kRefinePasses = 1;
+constexpr int kNudgeSteps = 2;
+// A transformed mode whose deltas would overflow their range by this factor is not tried.
+constexpr float kOverflowSkip = 1.5f;
 
 struct Texels {
   float v[16][3];
@@ -40,69 +44,72 @@ struct Encoding {
   float error = 1e30f;
 };
 
-// For an interpolation weight 0..64, the nearest index of the 8 or 16 weights.
-struct NearestIndex {
-  uint8_t of3[65], of4[65];
-  NearestIndex() {
-    for (int w = 0; w <= 64; ++w) {
-      of3[w] = of4[w] = 0;
-      for (int i = 1; i < 8; ++i)
-        if (std::abs(kWeights3[i] - w) < std::abs(kWeights3[of3[w]] - w)) of3[w] = uint8_t(i);
-      for (int i = 1; i < 16; ++i)
-        if (std::abs(kWeights4[i] - w) < std::abs(kWeights4[of4[w]] - w)) of4[w] = uint8_t(i);
+// Per-partition constants, four partitions to a vector: 1.0 where a texel is in region
+// 1, and the inverse region sizes.
+typedef float Vec4 __attribute__((vector_size(16)));
+typedef int Mask4 __attribute__((vector_size(16)));
+struct PartitionTables {
+  Vec4 inRegion1[16][8];
+  Vec4 invSize0[8], invSize1[8];
+  int size1[32];
+  PartitionTables() {
+    for (int p = 0; p < 32; ++p) {
+      size1[p] = 0;
+      for (int t = 0; t < 16; ++t) {
+        inRegion1[t][p / 4][p % 4] = float((kPartitions[p] >> t) & 1);
+        size1[p] += (kPartitions[p] >> t) & 1;
+      }
+      invSize0[p / 4][p % 4] = 1.0f / float(16 - size1[p]);
+      invSize1[p / 4][p % 4] = 1.0f / float(size1[p]);
     }
   }
 };
-const NearestIndex kNearest;
+const PartitionTables kTables;
 
 // The stored value whose unquantised, finished value lies nearest a half value.
 int QuantizeEndpoint(float half, int bits) {
   // finish(u) = floor(u * 31 / 64) equals `half` for u in [half, half + 1) * 64 / 31.
   float u = (half + 0.5f) * (64.0f / 31.0f);
   int maxq = (1 << bits) - 1;
-  if (bits >= 15) return std::clamp(int(u + 0.5f), 0, maxq);
-  int q = std::clamp(int(u * float(1 << bits) * (1.0f / 65536.0f)), 0, maxq);
-  int best = q;
-  float bestDist = std::fabs(float(Unquantize(q, bits)) - u);
-  if (q > 0) {
-    float d = std::fabs(float(Unquantize(q - 1, bits)) - u);
-    if (d < bestDist) bestDist = d, best = q - 1;
-  }
-  if (q < maxq) {
-    float d = std::fabs(float(Unquantize(q + 1, bits)) - u);
-    if (d < bestDist) best = q + 1;
-  }
-  return best;
+  if (bits >= 15) return std::min(int(u + 0.5f), maxq);
+  // Inner values unquantise to the middle of their step, so the step holding u is the
+  // nearest; only the two end values (0 and 0xFFFF) sit off-centre.
+  int q = std::min(int(u * float(1 << bits) * (1.0f / 65536.0f)), maxq);
+  if (q == 0 && float(Unquantize(1, bits)) - u < u) return 1;
+  if (q == maxq - 1 && 65535.0f - u < u - float(Unquantize(q, bits))) return maxq;
+  if (q == maxq && u - float(Unquantize(q - 1, bits)) < 65535.0f - u) return q - 1;
+  return q;
 }
 
 // Picks each texel's index for a region's palette; returns the summed squared error.
 // The anchor texel may only use the lower half of the indices.
 float AssignIndices(const Texels& tx, const int palette[16][3], int levels, uint32_t texels, int anchor,
                     uint8_t indices[16]) {
-  const uint8_t* nearest = levels == 8 ? kNearest.of3 : kNearest.of4;
   float dir[3], len2 = 0.0f;
   for (int c = 0; c < 3; ++c) {
     dir[c] = float(palette[levels - 1][c] - palette[0][c]);
     len2 += dir[c] * dir[c];
   }
-  float scale = len2 > 0.0f ? 64.0f / len2 : 0.0f;
+  // The weights are the multiples of 64 / (levels - 1) rounded, so the nearest index on the
+  // line is the rounded position; the palette's own rounding can shift the best by one,
+  // towards the side the position leans to.
+  float scale = len2 > 0.0f ? float(levels - 1) / len2 : 0.0f;
   float total = 0.0f;
   for (int t = 0; t < 16; ++t) {
     if (!((texels >> t) & 1)) continue;
     const float* x = tx.v[t];
-    float proj = ((x[0] - palette[0][0]) * dir[0] + (x[1] - palette[0][1]) * dir[1] +
-                  (x[2] - palette[0][2]) * dir[2]) * scale;
-    int w = std::clamp(int(proj + 0.5f), 0, 64);
+    float pos = ((x[0] - palette[0][0]) * dir[0] + (x[1] - palette[0][1]) * dir[1] +
+                 (x[2] - palette[0][2]) * dir[2]) * scale;
     int limit = t == anchor ? levels / 2 - 1 : levels - 1;
-    int center = std::min(int(nearest[w]), limit);
-    int bestIndex = center;
-    float best = 1e30f;
-    for (int i = std::max(center - 1, 0); i <= std::min(center + 1, limit); ++i) {
-      float d0 = x[0] - palette[i][0], d1 = x[1] - palette[i][1], d2 = x[2] - palette[i][2];
-      float e = d0 * d0 + d1 * d1 + d2 * d2;
-      if (e < best) best = e, bestIndex = i;
-    }
-    indices[t] = uint8_t(bestIndex);
+    pos = std::min(std::max(pos, 0.0f), float(limit));
+    int center = int(pos + 0.5f);
+    int other = pos >= float(center) ? std::min(center + 1, limit) : center - 1;
+    float d0 = x[0] - palette[center][0], d1 = x[1] - palette[center][1], d2 = x[2] - palette[center][2];
+    float best = d0 * d0 + d1 * d1 + d2 * d2;
+    d0 = x[0] - palette[other][0], d1 = x[1] - palette[other][1], d2 = x[2] - palette[other][2];
+    float e = d0 * d0 + d1 * d1 + d2 * d2;
+    if (e < best) best = e, center = other;
+    indices[t] = uint8_t(center);
     total += best;
   }
   return total;
@@ -135,28 +142,57 @@ bool DeltaFits(const ModeInfo& info, int c, int delta) {
   return !info.transformed || (delta >= -limit && delta < limit);
 }
 
-// Quantises float endpoints (half space; w, x for region 0, y, z for region 1) in
-// enc.mode, clamping deltas that do not fit. Returns an estimate of the error that the
-// endpoint rounding adds: a region of n texels with endpoint errors da, db per channel
-// adds about n / 3 (da^2 + da db + db^2) over weights spread evenly.
-float Quantize(const float ep[4][3], const int regionSize[2], Encoding& enc) {
-  const ModeInfo& info = kModes[enc.mode];
+// The endpoints rounded at each precision, filled on first use: modes of equal precision
+// share them.
+struct RoundedEndpoints {
+  const float (*ep)[3];
+  int count;
+  bool done[17] = {};
+  int q[17][4][3];
+  float d[17][4][3];  // finished value minus the float endpoint
+  void Fill(int bits) {
+    for (int e = 0; e < count; ++e)
+      for (int c = 0; c < 3; ++c) {
+        q[bits][e][c] = QuantizeEndpoint(ep[e][c], bits);
+        d[bits][e][c] = float(FinishUnquantize(Unquantize(q[bits][e][c], bits))) - ep[e][c];
+      }
+    done[bits] = true;
+  }
+};
+
+// Quantises float endpoints (half space; w, x for region 0, y, z for region 1) in `mode`,
+// clamping deltas that do not fit (then sets `clamped`); fills `q` when given. Returns an
+// estimate of the error that the endpoint rounding adds: a region of n texels with
+// endpoint errors da, db per channel adds about n / 3 (da^2 + da db + db^2) over weights
+// spread evenly.
+float Quantize(RoundedEndpoints& rounded, int mode, const int regionSize[2], bool& clamped, int (*q)[3]) {
+  const ModeInfo& info = kModes[mode];
   const int bits = info.endpointBits;
-  float estimate = 0.0f;
+  const int endpoints = info.regions * 2;
+  if (!rounded.done[bits]) rounded.Fill(bits);
+  const int(*rq)[3] = rounded.q[bits];
+  const float(*rd)[3] = rounded.d[bits];
+  clamped = false;
+  float sum[2] = {0.0f, 0.0f};
   for (int c = 0; c < 3; ++c) {
     int limit = 1 << (info.deltaBits[c] - 1);
     float d[4];
-    for (int e = 0; e < info.regions * 2; ++e) {
-      int q = QuantizeEndpoint(ep[e][c], bits);
-      if (info.transformed && e > 0) q = enc.q[0][c] + std::clamp(q - enc.q[0][c], -limit, limit - 1);
-      enc.q[e][c] = q;
-      d[e] = float(FinishUnquantize(Unquantize(q, bits))) - ep[e][c];
+    for (int e = 0; e < endpoints; ++e) {
+      int v = rq[e][c];
+      d[e] = rd[e][c];
+      if (info.transformed && e > 0) {
+        int delta = v - rq[0][c];
+        if (delta < -limit || delta >= limit) {
+          clamped = true;
+          v = rq[0][c] + std::clamp(delta, -limit, limit - 1);
+          d[e] = float(FinishUnquantize(Unquantize(v, bits))) - rounded.ep[e][c];
+        }
+      }
+      if (q) q[e][c] = v;
     }
-    for (int r = 0; r < info.regions; ++r)
-      estimate += float(regionSize[r]) * (1.0f / 3.0f) *
-                  (d[2 * r] * d[2 * r] + d[2 * r] * d[2 * r + 1] + d[2 * r + 1] * d[2 * r + 1]);
+    for (int r = 0; r < info.regions; ++r) sum[r] += d[2 * r] * d[2 * r] + d[2 * r] * d[2 * r + 1] + d[2 * r + 1] * d[2 * r + 1];
   }
-  return estimate;
+  return (float(regionSize[0]) * sum[0] + float(regionSize[1]) * sum[1]) * (1.0f / 3.0f);
 }
 
 // Modes from the highest endpoint precision down; among those whose deltas fit, a lower
@@ -164,44 +200,50 @@ float Quantize(const float ep[4][3], const int regionSize[2], Encoding& enc) {
 const int kOneRegionModes[] = {13, 12, 11, 10};
 const int kTwoRegionModes[] = {2, 3, 4, 0, 5, 6, 7, 8, 1, 9};
 
-// Encodes the endpoints in the modes of one region count; fully evaluates the two modes
-// with the lowest quantisation estimate and keeps the better encoding in `best`.
+// Encodes the endpoints in the modes of one region count: walks the modes from the highest
+// precision down to the first whose deltas fit, fully evaluates the one with the lowest
+// quantisation estimate and keeps it in `best` when it is better.
 void TryModes(const Texels& tx, int partition, const float ep[4][3], Encoding& best) {
   bool two = partition >= 0;
   const int* modes = two ? kTwoRegionModes : kOneRegionModes;
   int count = two ? 10 : 4;
   int regionSize[2] = {16, 0};
   if (two) {
-    regionSize[1] = __builtin_popcount(kPartitions[partition]);
+    regionSize[1] = kTables.size1[partition];
     regionSize[0] = 16 - regionSize[1];
   }
-  Encoding first, second;
-  float firstEst = 1e30f, secondEst = 1e30f;
-  Encoding enc;
-  enc.partition = two ? partition : 0;
+  int chosen = -1;
+  float chosenEstimate = 1e30f;
+  RoundedEndpoints rounded;
+  rounded.ep = ep;
+  rounded.count = two ? 4 : 2;
+  // Largest distance of an endpoint from the first, per channel, in units of the
+  // unquantised range: it predicts which modes' deltas overflow without rounding anything.
+  float span[3] = {0.0f, 0.0f, 0.0f};
+  for (int c = 0; c < 3; ++c)
+    for (int e = 1; e < rounded.count; ++e) span[c] = std::max(span[c], std::fabs(ep[e][c] - ep[0][c]) * (64.0f / 31.0f));
   for (int i = 0; i < count; ++i) {
-    enc.mode = modes[i];
-    float est = Quantize(ep, regionSize, enc);
-    if (est < firstEst) {
-      second = first, secondEst = firstEst;
-      first = enc, firstEst = est;
-    } else if (est < secondEst) {
-      second = enc, secondEst = est;
-    }
-    // Unclamped when the estimate equals the plain rounding of the endpoints: test directly.
-    const ModeInfo& info = kModes[enc.mode];
-    bool fits = true;
-    if (info.transformed)
+    const ModeInfo& info = kModes[modes[i]];
+    if (info.transformed && i + 1 < count) {
+      // Deltas far beyond their range lose to a mode of lower precision.
+      float overflow = 0.0f;
       for (int c = 0; c < 3; ++c)
-        for (int e = 1; e < info.regions * 2; ++e)
-          fits = fits && QuantizeEndpoint(ep[e][c], info.endpointBits) == enc.q[e][c];
-    if (fits) break;
+        overflow = std::max(overflow, span[c] * float(1 << info.endpointBits) * (1.0f / 65536.0f) /
+                                          float(1 << (info.deltaBits[c] - 1)));
+      if (overflow > kOverflowSkip) continue;
+    }
+    bool clamped;
+    float est = Quantize(rounded, modes[i], regionSize, clamped, nullptr);
+    if (est < chosenEstimate) chosen = modes[i], chosenEstimate = est;
+    if (!clamped) break;
   }
-  for (Encoding* e : {&first, &second}) {
-    if (e->mode < 0) continue;
-    Evaluate(tx, *e);
-    if (e->error < best.error) best = *e;
-  }
+  Encoding enc;
+  enc.mode = chosen;
+  enc.partition = two ? partition : 0;
+  bool clamped;
+  Quantize(rounded, chosen, regionSize, clamped, enc.q);
+  Evaluate(tx, enc);
+  if (enc.error < best.error) best = enc;
 }
 
 // Principal axis of a 3x3 covariance (upper triangle xx, xy, xz, yy, yz, zz) by power
@@ -321,22 +363,33 @@ void NudgeEndpoints(const Texels& tx, Encoding& enc) {
           if (!DeltaFits(info, c, enc.q[k][c] - q)) return false;
         return true;
       };
-      float current = error(enc.q[2 * r][c], enc.q[2 * r + 1][c]);
-      for (int e = 2 * r; e <= 2 * r + 1; ++e)
-        for (int step : {-1, 1}) {
-          for (int tries = 0; tries < 8; ++tries) {
-            int q = enc.q[e][c] + step;
-            if (!valid(e, q)) break;
-            int saved = enc.q[e][c];
-            enc.q[e][c] = q;
-            float err = error(enc.q[2 * r][c], enc.q[2 * r + 1][c]);
-            if (!(err < current)) {
-              enc.q[e][c] = saved;
-              break;
-            }
-            current = err;
-          }
+      // Each endpoint moves the way the error falls for a continuous change.
+      float gradient[2] = {0.0f, 0.0f};
+      {
+        int a = Unquantize(enc.q[2 * r][c], bits), b = Unquantize(enc.q[2 * r + 1][c], bits);
+        for (int i = 0; i < n; ++i) {
+          float d = float(FinishUnquantize(Interpolate(a, b, w[i]))) - x[c][i];
+          gradient[0] += d * float(64 - w[i]), gradient[1] += d * float(w[i]);
         }
+      }
+      float current = error(enc.q[2 * r][c], enc.q[2 * r + 1][c]);
+      for (int e = 2 * r; e <= 2 * r + 1; ++e) {
+        float g = gradient[e - 2 * r];
+        if (g == 0.0f) continue;
+        int step = g > 0.0f ? -1 : 1;
+        for (int tries = 0; tries < kNudgeSteps; ++tries) {
+          int q = enc.q[e][c] + step;
+          if (!valid(e, q)) break;
+          int saved = enc.q[e][c];
+          enc.q[e][c] = q;
+          float err = error(enc.q[2 * r][c], enc.q[2 * r + 1][c]);
+          if (!(err < current)) {
+            enc.q[e][c] = saved;
+            break;
+          }
+          current = err;
+        }
+      }
     }
   }
 }
@@ -356,61 +409,64 @@ void Refine(const Texels& tx, float ep[4][3], Encoding& best) {
   }
 }
 
+// Spread off the principal axis of four regions at once, from their sums of x, y, z and
+// their products: a power step from the covariance row of the largest diagonal, then the
+// Rayleigh quotient, whose error is of second order in the remaining angle. The sums
+// must be centred near the texels (cancellation in the covariances otherwise).
+Vec4 RegionSpread(const Vec4 s[9], Vec4 inv) {
+  Vec4 xx = s[3] - s[0] * s[0] * inv, xy = s[4] - s[0] * s[1] * inv, xz = s[5] - s[0] * s[2] * inv;
+  Vec4 yy = s[6] - s[1] * s[1] * inv, yz = s[7] - s[1] * s[2] * inv, zz = s[8] - s[2] * s[2] * inv;
+  const Vec4 zero = {0, 0, 0, 0};
+  Vec4 trace = xx + yy + zz;
+  trace = trace > zero ? trace : zero;
+  Mask4 xBig = (xx >= yy) & (xx >= zz), yBig = ~xBig & (yy >= zz);
+  Vec4 r0 = xBig ? xx : (yBig ? xy : xz);
+  Vec4 r1 = xBig ? xy : (yBig ? yy : yz);
+  Vec4 r2 = xBig ? xz : (yBig ? yz : zz);
+  // Scaled by the trace so that the products below stay within float range.
+  Vec4 scale = 1.0f / (trace + 1.0f);
+  Vec4 v0 = (xx * r0 + xy * r1 + xz * r2) * scale, v1 = (xy * r0 + yy * r1 + yz * r2) * scale,
+       v2 = (xz * r0 + yz * r1 + zz * r2) * scale;
+  Vec4 m0 = xx * v0 + xy * v1 + xz * v2, m1 = xy * v0 + yy * v1 + yz * v2, m2 = xz * v0 + yz * v1 + zz * v2;
+  Vec4 vv = v0 * v0 + v1 * v1 + v2 * v2;
+  Vec4 lambda = (v0 * m0 + v1 * m1 + v2 * m2) / (vv > zero ? vv : Vec4{1, 1, 1, 1});
+  lambda = vv > zero ? lambda : zero;
+  lambda = lambda > zero ? lambda : zero;
+  lambda = lambda < trace ? lambda : trace;
+  return trace - lambda * (48.0f / 49.0f);
+}
+
 // Per-partition estimate of the two-region error: each region's spread off its principal
 // axis plus the index quantisation along it (8 levels over a spread of variance v leave
 // about v / 7^2).
 void RankPartitions(const Texels& tx, float estimate[32]) {
-  float moments[16][9];
-  float total[9] = {};
+  // Per texel x, y, z and their products, centred on texel 0, each in all four lanes.
+  Vec4 m[16][9];
+  Vec4 total[9] = {};
   for (int t = 0; t < 16; ++t) {
-    const float* x = tx.v[t];
-    const float m[9] = {x[0], x[1], x[2], x[0] * x[0], x[0] * x[1], x[0] * x[2], x[1] * x[1], x[1] * x[2], x[2] * x[2]};
-    for (int k = 0; k < 9; ++k) moments[t][k] = m[k], total[k] += m[k];
-  }
-  // Covariances of both regions of every partition, one array per entry so that the
-  // eigenvalue loop below runs over 64 independent lanes.
-  float cov[6][64];
-  for (int p = 0; p < 32; ++p) {
-    float s1[9] = {};
-    for (uint32_t mask = kPartitions[p]; mask; mask &= mask - 1) {
-      const float* m = moments[__builtin_ctz(mask)];
-      for (int k = 0; k < 9; ++k) s1[k] += m[k];
-    }
-    int n1 = __builtin_popcount(kPartitions[p]);
-    for (int r = 0; r < 2; ++r) {
-      float s[9];
-      for (int k = 0; k < 9; ++k) s[k] = r == 0 ? total[k] - s1[k] : s1[k];
-      float inv = 1.0f / float(r == 0 ? 16 - n1 : n1);
-      int lane = p * 2 + r;
-      cov[0][lane] = s[3] - s[0] * s[0] * inv;
-      cov[1][lane] = s[4] - s[0] * s[1] * inv;
-      cov[2][lane] = s[5] - s[0] * s[2] * inv;
-      cov[3][lane] = s[6] - s[1] * s[1] * inv;
-      cov[4][lane] = s[7] - s[1] * s[2] * inv;
-      cov[5][lane] = s[8] - s[2] * s[2] * inv;
+    float x = tx.v[t][0] - tx.v[0][0], y = tx.v[t][1] - tx.v[0][1], z = tx.v[t][2] - tx.v[0][2];
+    const float mt[9] = {x, y, z, x * x, x * y, x * z, y * y, y * z, z * z};
+    for (int k = 0; k < 9; ++k) {
+      m[t][k] = Vec4{mt[k], mt[k], mt[k], mt[k]};
+      total[k] += m[t][k];
     }
   }
-  float err[64];
-  for (int l = 0; l < 64; ++l) {
-    float xx = cov[0][l], xy = cov[1][l], xz = cov[2][l], yy = cov[3][l], yz = cov[4][l], zz = cov[5][l];
-    float trace = std::max(xx + yy + zz, 0.0f);
-    // Three power steps from the row of the largest diagonal, then the Rayleigh quotient.
-    bool xBig = xx >= yy && xx >= zz, yBig = !xBig && yy >= zz;
-    float v0 = xBig ? xx : yBig ? xy : xz, v1 = xBig ? xy : yBig ? yy : yz, v2 = xBig ? xz : yBig ? yz : zz;
-    float s = 1.0f / (trace + 1.0f);
-    for (int it = 0; it < 3; ++it) {
-      float n0 = (xx * v0 + xy * v1 + xz * v2) * s;
-      float n1 = (xy * v0 + yy * v1 + yz * v2) * s;
-      float n2 = (xz * v0 + yz * v1 + zz * v2) * s;
-      v0 = n0, v1 = n1, v2 = n2;
+  // Four partitions at a time: their region 1 sums, region 0 the rest. The accumulators
+  // are spelled out so that they stay in registers.
+  for (int j = 0; j < 8; ++j) {
+    Vec4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {}, a8 = {};
+    for (int t = 0; t < 16; ++t) {
+      Vec4 in = kTables.inRegion1[t][j];
+      const Vec4* mt = m[t];
+      a0 += in * mt[0], a1 += in * mt[1], a2 += in * mt[2], a3 += in * mt[3], a4 += in * mt[4];
+      a5 += in * mt[5], a6 += in * mt[6], a7 += in * mt[7], a8 += in * mt[8];
     }
-    float m0 = xx * v0 + xy * v1 + xz * v2, m1 = xy * v0 + yy * v1 + yz * v2, m2 = xz * v0 + yz * v1 + zz * v2;
-    float vv = v0 * v0 + v1 * v1 + v2 * v2;
-    float lambda = vv > 1e-30f ? (v0 * m0 + v1 * m1 + v2 * m2) / vv : 0.0f;
-    lambda = std::clamp(lambda, 0.0f, trace);
-    err[l] = trace - lambda + lambda * (1.0f / 49.0f);
+    const Vec4 s1[9] = {a0, a1, a2, a3, a4, a5, a6, a7, a8};
+    Vec4 s0[9];
+    for (int k = 0; k < 9; ++k) s0[k] = total[k] - s1[k];
+    Vec4 spread = RegionSpread(s0, kTables.invSize0[j]) + RegionSpread(s1, kTables.invSize1[j]);
+    std::memcpy(&estimate[4 * j], &spread, sizeof(Vec4));
   }
-  for (int p = 0; p < 32; ++p) estimate[p] = err[2 * p] + err[2 * p + 1];
 }
 
 void Pack(const Encoding& enc, uint8_t block[16]) {

@@ -94,9 +94,6 @@ const Run kLayouts[kModeCount][kMaxRuns] = {
 };
 
 inline int GetBit(const uint8_t block[16], int pos) { return (block[pos >> 3] >> (pos & 7)) & 1; }
-inline void SetBit(uint8_t block[16], int pos, int bit) {
-  block[pos >> 3] = uint8_t(block[pos >> 3] | (bit << (pos & 7)));
-}
 
 }  // namespace
 
@@ -121,24 +118,43 @@ void ReadFields(int mode, const uint8_t block[16], int fields[kFieldCount]) {
   }
 }
 
-void WriteBlock(int mode, const int fields[kFieldCount], const uint8_t indices[16], uint8_t block[16]) {
-  std::memset(block, 0, 16);
-  const ModeInfo& info = kModes[mode];
+namespace {
+
+// Collects bits from bit 0 of the block upwards.
+struct BitWriter {
+  uint64_t word[2] = {0, 0};
   int pos = 0;
-  for (int i = 0; i < info.modeBits; ++i) SetBit(block, pos++, (info.modeValue >> i) & 1);
+  void Put(uint32_t value, int count) {
+    uint64_t v = value & ((uint64_t(1) << count) - 1);
+    if (pos < 64) {
+      word[0] |= v << pos;
+      if (pos + count > 64) word[1] |= v >> (64 - pos);
+    } else {
+      word[1] |= v << (pos - 64);
+    }
+    pos += count;
+  }
+};
+
+}  // namespace
+
+void WriteBlock(int mode, const int fields[kFieldCount], const uint8_t indices[16], uint8_t block[16]) {
+  const ModeInfo& info = kModes[mode];
+  BitWriter out;
+  out.Put(info.modeValue, info.modeBits);
   for (const Run* run = kLayouts[mode]; run->field != END; ++run) {
-    int step = run->last >= run->first ? 1 : -1;
-    for (int bit = run->first;; bit += step) {
-      SetBit(block, pos++, (fields[run->field] >> bit) & 1);
-      if (bit == run->last) break;
+    uint32_t value = uint32_t(fields[run->field]);
+    if (run->last >= run->first) {
+      out.Put(value >> run->first, run->last - run->first + 1);
+    } else {
+      for (int bit = run->first; bit >= run->last; --bit) out.Put(value >> bit, 1);
     }
   }
   int indexBits = info.regions == 2 ? 3 : 4;
   int anchor = info.regions == 2 ? kAnchors[fields[kPartitionField]] : 0;
-  for (int t = 0; t < 16; ++t) {
-    int bits = (t == 0 || (info.regions == 2 && t == anchor)) ? indexBits - 1 : indexBits;
-    for (int i = 0; i < bits; ++i) SetBit(block, pos++, (indices[t] >> i) & 1);
-  }
+  for (int t = 0; t < 16; ++t)
+    out.Put(indices[t], (t == 0 || (info.regions == 2 && t == anchor)) ? indexBits - 1 : indexBits);
+  for (int i = 0; i < 16; ++i) block[i] = uint8_t(out.word[i / 8] >> (8 * (i % 8)));
 }
 
 const uint16_t kPartitions[32] = {
