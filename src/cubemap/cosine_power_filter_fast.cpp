@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kLanes = 16;
 
-enum class WeightMode { Linear, Series, General };
+enum class WeightMode { Linear, Series, NearInteger, General };
 
 constexpr int kMaxSeriesTerms = 12;
 
@@ -48,7 +48,12 @@ struct Lobe {
   WeightMode mode;
   int seriesTerms;
   float series[kMaxSeriesTerms];  // 1, 1/2, 1/3, ...: -log(1 - delta) / delta
+  int exponent;      // NearInteger: power = exponent + remainder
+  float remainder;
 };
+
+// Bound of the error of log(1 + t) = t - t^2/2 + ... cut after n terms, |t| <= m < 1.
+double logSeriesRemainder(double m, int n) { return std::pow(m, n + 1) / ((n + 1) * (1.0 - m)); }
 
 Lobe makeLobe(float coneAngle, float cosinePower) {
   Lobe lobe;
@@ -56,6 +61,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
   lobe.cosCone = cosf(coneAngle);
   lobe.power = cosinePower;
   lobe.seriesTerms = 0;
+  lobe.exponent = 0;
+  lobe.remainder = 0.0f;
   const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
   if (cosinePower == 1.0f) {
     lobe.mode = WeightMode::Linear;
@@ -67,6 +74,22 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
     lobe.seriesTerms = n;
   } else {
     lobe.mode = WeightMode::General;
+    // Near an integer n: c^p = c^n (1 + r log c) with r = p - n so small that
+    // (r log c)^2 and the error of a few terms of log c stay below 2^-26.
+    const float n = std::round(cosinePower);
+    const float r = cosinePower - n;
+    const double m = maxDelta < 1.0 ? maxDelta : 1.0;
+    const double logMax = -std::log(1.0 - m);
+    if (n >= 2.0f && n <= 64.0f && m < 0.75 && 0.5 * std::pow(r * logMax, 2) <= 0x1p-27) {
+      int terms = 1;
+      while (terms < kMaxSeriesTerms && std::fabs(r) * logSeriesRemainder(m, terms) > 0x1p-27) terms++;
+      if (std::fabs(r) * logSeriesRemainder(m, terms) <= 0x1p-27) {
+        lobe.mode = WeightMode::NearInteger;
+        lobe.exponent = int(n);
+        lobe.remainder = r;
+        lobe.seriesTerms = terms;
+      }
+    }
   }
   for (int j = 0; j < kMaxSeriesTerms; j++) lobe.series[j] = 1.0f / float(j + 1);
   return lobe;

@@ -87,36 +87,176 @@ TEST(CosinePowerFilter, BoundedScanIsBitIdenticalToFullScan) {
   }
 }
 
-TEST(CosinePowerFilter, FastPathIsCloseToReferenceAndNearerToDoubleSums) {
-  for (int kind = 0; kind < 2; kind++) {
-  const CubeSurface source = kind ? randomHdrCube(64, 7) : cube_test::skyCube(64);
+// Fast stays within 1e-6 of the double-precision sum at every power, on a
+// smooth sky and on noise. The reference's float cosines move its weights by
+// up to 0.6% at p = 1e5 (and its float sums drift at wide cones), so Fast is
+// also checked to be nearer to the double sum than the reference is.
+TEST(CosinePowerFilter, FastPathFollowsDoublePrecisionSums) {
   const std::vector<float> powers = radiancePowers();
-  for (size_t level = 0; level < powers.size(); level++) {
-    const float power = powers[level];
-    const unsigned size = 32u >> level;
-    SCOPED_TRACE(testing::Message() << "power " << power);
-    const CubeSurface reference = filter(source, size, power, CosinePowerPath::Reference);
-    const CubeSurface fast = filter(source, size, power, CosinePowerPath::Fast);
-    const double tolerance = level == 0 ? 1e-3 : 1e-5;
-    double worst = 0, worstRef = 0, fastError = 0, referenceError = 0;
-    for (int f = 0; f < 6; f++)
-      for (unsigned y = 0; y < size; y++)
-        for (unsigned x = 0; x < size; x++) {
-          const Vector3 exact = doubleFilter(source, texelDirection(f, x, y, size, EdgeFixup_None), power);
-          const size_t i = size_t(y) * size + x;
-          const float want[3] = {exact.x, exact.y, exact.z};
-          for (int c = 0; c < 3; c++) {
-            const double ref = reference.face(f).channel(c)[i], got = fast.face(f).channel(c)[i];
-            worst = std::max(worst, std::fabs(got - want[c]) / std::fabs(want[c]));
-            worstRef = std::max(worstRef, std::fabs(ref - want[c]) / std::fabs(want[c]));
-            fastError += std::pow((got - want[c]) / want[c], 2);
-            referenceError += std::pow((ref - want[c]) / want[c], 2);
+  for (int kind = 0; kind < 2; kind++) {
+    const CubeSurface source = kind ? randomHdrCube(64, 7) : cube_test::skyCube(64);
+    for (size_t level = 0; level < powers.size(); level++) {
+      const float power = powers[level];
+      const unsigned size = 32u >> level;
+      SCOPED_TRACE(testing::Message() << (kind ? "noise" : "sky") << ", power " << power);
+      const CubeSurface reference = filter(source, size, power, CosinePowerPath::Reference);
+      const CubeSurface fast = filter(source, size, power, CosinePowerPath::Fast);
+      double worst = 0, worstReference = 0, fastError = 0, referenceError = 0;
+      for (int f = 0; f < 6; f++)
+        for (unsigned y = 0; y < size; y++)
+          for (unsigned x = 0; x < size; x++) {
+            const Vector3 exact = doubleFilter(source, texelDirection(f, x, y, size, EdgeFixup_None), power);
+            const float want[3] = {exact.x, exact.y, exact.z};
+            const size_t i = size_t(y) * size + x;
+            for (int c = 0; c < 3; c++) {
+              const double got = fast.face(f).channel(c)[i], ref = reference.face(f).channel(c)[i];
+              const double e = std::fabs(got - want[c]) / want[c], r = std::fabs(ref - want[c]) / want[c];
+              worst = std::max(worst, e);
+              worstReference = std::max(worstReference, r);
+              fastError += e * e;
+              referenceError += r * r;
+            }
+          }
+      EXPECT_LE(worst, 1e-6);
+      EXPECT_LE(worst, worstReference);
+      EXPECT_LT(fastError, referenceError);
+    }
+  }
+}
+
+TEST(CosinePowerFilter, ConstantCubeStaysConstant) {
+  const CubeSurface source = constantCube(24, 3.0f, 0.5f, 1e-3f);
+  for (float power : radiancePowers())
+    for (CosinePowerPath path : {CosinePowerPath::Exact, CosinePowerPath::Fast}) {
+      const CubeSurface result = filter(source, 6, power, path);
+      // Float sums (Exact) drift by a few 1e-6; Fast sums rows in double.
+      const float tolerance = path == CosinePowerPath::Fast ? 3e-7f : 1e-5f;
+      for (int f = 0; f < 6; f++)
+        for (int i = 0; i < 36; i++) {
+          ASSERT_NEAR(result.face(f).channel(0)[i], 3.0f, 3.0f * tolerance) << "power " << power;
+          ASSERT_NEAR(result.face(f).channel(1)[i], 0.5f, 0.5f * tolerance) << "power " << power;
+          ASSERT_NEAR(result.face(f).channel(2)[i], 1e-3f, 1e-3f * tolerance) << "power " << power;
+          ASSERT_EQ(result.face(f).channel(3)[i], 1.0f);
+        }
+    }
+}
+
+TEST(CosinePowerFilter, SingleBrightTexelGivesTheLobe) {
+  const uint32_t edge = 32;
+  const uint32_t bx = 20, by = 9;
+  const CubeSurface source =
+      makeCube(edge, [&](int f, uint32_t x, uint32_t y, int) { return f == 4 && x == bx && y == by ? 1.0f : 0.0f; });
+  const Vector3 bright = texelDirection(4, bx, by, edge, EdgeFixup_None);
+  for (float power : {1000.0f, 100.0f, 10.0f}) {
+    const float cosCone = cosf(cosinePowerConeAngle(power));
+    for (CosinePowerPath path : {CosinePowerPath::Reference, CosinePowerPath::Exact, CosinePowerPath::Fast}) {
+      const CubeSurface result = filter(source, 16, power, path);
+      for (int f = 0; f < 6; f++)
+        for (unsigned y = 0; y < 16; y++)
+          for (unsigned x = 0; x < 16; x++) {
+            const Vector3 d = texelDirection(f, x, y, 16, EdgeFixup_None);
+            const float value = result.face(f).channel(0)[y * 16 + x];
+            if (dot(d, bright) > cosCone) {
+              // The bright texel's share of the lobe's weight; the float
+              // cosines of the scans move it by about p * 1e-7.
+              const float tolerance = path == CosinePowerPath::Fast ? 3e-6f : power * 1e-6f;
+              EXPECT_NEAR(value, doubleFilter(source, d, power).x, tolerance * value) << "power " << power;
+            } else {
+              ASSERT_EQ(value, 0.0f) << "outside the cone, power " << power;
+            }
+          }
+    }
+  }
+}
+
+TEST(CosinePowerFilter, SkipsFacesTheConeCannotReach) {
+  const float wide = cosinePowerConeAngle(1.0f), narrow = cosinePowerConeAngle(1e5f);
+  EXPECT_NEAR(wide, 1.5698f, 1e-4f);
+  EXPECT_NEAR(narrow, 0.01175f, 1e-5f);
+  const Vector3 px{1, 0, 0}, pz{0, 0, 1};
+  for (int f = 0; f < 6; f++) {
+    EXPECT_EQ(coneReachesFace(px, f, wide), f != 1) << "face " << f;
+    EXPECT_EQ(coneReachesFace(pz, f, narrow), f == 4) << "face " << f;
+  }
+}
+
+TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
+  std::mt19937 random(3);
+  std::normal_distribution<float> normal;
+  for (uint32_t edge : {2u, 3u, 5u, 16u, 63u}) {
+    const TexelTable table(edge);
+    for (float power : {1e5f, 1e3f, 30.0f, 10.0f, 3.3f, 1.0f, 0.5f}) {
+      const float cosCone = cosf(cosinePowerConeAngle(power));
+      for (int trial = 0; trial < 40; trial++) {
+        Vector3 d{normal(random), normal(random), normal(random)};
+        const float inv = 1.0f / std::sqrt(dot(d, d));
+        d = Vector3{d.x * inv, d.y * inv, d.z * inv};
+        ConeBounds bounds(d, cosCone, edge);
+        for (int f = 0; f < 6; f++) {
+          int y0 = 0, y1 = -1;
+          const bool rows = bounds.rows(f, y0, y1);
+          for (uint32_t y = 0; y < edge; y++) {
+            int x0 = 0, x1 = -1;
+            const bool columns = rows && int(y) >= y0 && int(y) <= y1 && bounds.columns(y, x0, x1);
+            for (uint32_t x = 0; x < edge; x++) {
+              if (!(dot(d, table.direction(f, x, y)) > cosCone)) continue;
+              ASSERT_TRUE(columns && int(x) >= x0 && int(x) <= x1)
+                  << "edge " << edge << " power " << power << " face " << f << " texel " << x << ", " << y;
+            }
           }
         }
-    EXPECT_LE(worst, tolerance);
-    EXPECT_LE(fastError, referenceError);
-    RecordProperty("worst", std::to_string(worst));
-    std::printf("kind %d power %g worst %g worstref %g rms fast %g ref %g\n", kind, power, worst, worstRef, std::sqrt(fastError), std::sqrt(referenceError));
+      }
+    }
   }
+}
+
+TEST(CosinePowerFilter, SameOutputOnAnyPoolAndVectorPath) {
+  const CubeSurface source = randomHdrCube(40, 11);
+  for (float power : {1e4f, 10.0f}) {
+    const CubeSurface exact = filter(source, 10, power, CosinePowerPath::Exact);
+    const CubeSurface fast = filter(source, 10, power, CosinePowerPath::Fast);
+    for (int threads : {1, 2, 7}) {
+      ThreadPool pool("pool", threads);
+      EXPECT_TRUE(sameBits(exact, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Exact)));
+      EXPECT_TRUE(sameBits(fast, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Fast)));
+    }
+    for (VectorIsa isa : {VectorIsa::Generic, VectorIsa::Avx2, VectorIsa::Avx512}) {
+      setCosinePowerIsa(isa);
+      EXPECT_TRUE(sameBits(fast, filter(source, 10, power, CosinePowerPath::Fast))) << "vector path " << int(isa);
+    }
+    setCosinePowerIsa(VectorIsa::Best);
   }
+}
+
+TEST(CosinePowerFilter, ConeWithoutTexelsTakesTheNearestTexel) {
+  // At p = 1e5 the cone is far narrower than the texels of these sources.
+  for (uint32_t edge : {1u, 2u, 5u}) {
+    const CubeSurface source = makeCube(edge, [&](int f, uint32_t x, uint32_t y, int c) {
+      return float(c + 1) * (100.0f * f + 10.0f * y + x + 1.0f);
+    });
+    for (CosinePowerPath path : {CosinePowerPath::Reference, CosinePowerPath::Exact, CosinePowerPath::Fast}) {
+      const CubeSurface result = filter(source, 3, 1e5f, path);
+      for (int f = 0; f < 6; f++)
+        for (int i = 0; i < 9; i++) {
+          ASSERT_TRUE(std::isfinite(result.face(f).channel(0)[i])) << "edge " << edge;
+          EXPECT_EQ(result.face(f).channel(3)[i], 1.0f);
+        }
+      // Output and source texel centres coincide on the face centre line of odd edges.
+      if (edge != 2) {
+        const uint32_t c = edge / 2;
+        for (int f = 0; f < 6; f++) {
+          EXPECT_FLOAT_EQ(result.face(f).channel(1)[4], 2.0f * (100.0f * f + 10.0f * c + c + 1.0f)) << "edge " << edge;
+        }
+      }
+    }
+  }
+}
+
+TEST(CosinePowerFilter, FiltersThroughTheCubeHandle) {
+  const CubeSurface source = cube_test::skyCube(16);
+  const CubeSurface result = source.cosinePowerFilter(8, 100.0f, EdgeFixup_None);
+  EXPECT_EQ(result.edgeLength(), 8);
+  EXPECT_NE(source.body()->texelTable, nullptr);
+  EXPECT_TRUE(sameBits(result, filter(source, 8, 100.0f, kDefaultCosinePowerPath)));
+  EXPECT_TRUE(source.cosinePowerFilter(0, 100.0f, EdgeFixup_None).isNull());
 }
