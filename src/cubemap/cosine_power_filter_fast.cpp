@@ -17,7 +17,9 @@
 // (-ffp-contract=off) every operation is the same IEEE operation on every
 // path, so all of them give the same bits.
 // Vector values never cross a function boundary here (all helpers inline).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include <immintrin.h>
 
@@ -107,8 +109,12 @@ unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
+#endif
 namespace isa_avx512 {
 namespace {
 #define KERNEL_BYTES 64
@@ -116,10 +122,18 @@ namespace {
 #undef KERNEL_BYTES
 }  // namespace
 }  // namespace isa_avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace isa_avx2 {
 namespace {
 #define KERNEL_BYTES 32
@@ -127,7 +141,11 @@ namespace {
 #undef KERNEL_BYTES
 }  // namespace
 }  // namespace isa_avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace isa_sse2 {
 namespace {

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_cube_load PRIVATE cubemap)
