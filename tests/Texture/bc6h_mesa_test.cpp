@@ -12,6 +12,10 @@
 #include <random>
 #include <vector>
 
+// Mesa keeps a few hundred bytes of its framebuffer state past OSMesaDestroyContext; the
+// leak checker of the sanitizer build reads this hook and ignores leaks from inside it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace {
 
 using nvtt::bc6h::DecodeBlock;
@@ -28,7 +32,10 @@ class Bc6hMesa : public ::testing::Test {
     s_bptc = ext && std::strstr(ext, "GL_ARB_texture_compression_bptc");
   }
   static void TearDownTestSuite() {
-    if (s_context) OSMesaDestroyContext(s_context);
+    if (s_context) {
+      OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+      OSMesaDestroyContext(s_context);
+    }
     s_context = nullptr;
   }
   void SetUp() override {
