@@ -12,7 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,19 +225,33 @@ TEST_F(SampleRunTest, TemporaryCubeIsRemoved) {
   EXPECT_TRUE(fs::exists(Out("skybox.dds")));
 }
 
+// Every number of the line as "#".
+std::string NumbersHidden(const std::string& line) {
+  std::string shape;
+  for (std::size_t i = 0; i < line.size();) {
+    const bool sign = (line[i] == '-' || line[i] == '+') && i + 1 < line.size() && std::isdigit(line[i + 1]);
+    const bool starts = (std::isdigit(line[i]) || sign) && (i == 0 || !std::isalnum(line[i - 1]));
+    if (!starts) {
+      shape += line[i++];
+      continue;
+    }
+    ++i;
+    while (i < line.size() && (std::isdigit(line[i]) || std::strchr(".eE+-", line[i]))) ++i;
+    shape += '#';
+  }
+  return shape;
+}
+
 // Timer readings and measured values vary; everything else of the report is fixed.
 std::vector<std::string> Normalized(const std::string& out) {
-  static const std::regex timer("^(\\s*\\w+): [0-9.e+-]+ ms$");
-  static const std::regex lum("^  face z-pos: avg\\. lum\\. [0-9.e+-]+ \\([0-9.e+-]+, [0-9.e+-]+, [0-9.e+-]+\\)$");
-  static const std::regex report("^(  sun dir|  sun color norm\\.): [0-9.e+-]+ [0-9.e+-]+ [0-9.e+-]+$");
-  static const std::regex brightness("^  ref\\. brightness: [0-9.e+-]+$");
   std::vector<std::string> lines;
   for (std::string line : Lines(out)) {
-    line = std::regex_replace(line, timer, "$1: T ms");
-    line = std::regex_replace(line, lum, "  face z-pos: avg. lum. L (R, G, B)");
-    line = std::regex_replace(line, report, "$1: X Y Z");
-    line = std::regex_replace(line, brightness, "  ref. brightness: B");
-    lines.push_back(line);
+    const bool timer = line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0;
+    bool measured = false;
+    for (const char* label : {"  face z-pos: ", "  sun dir: ", "  sun color norm.: ", "  ref. brightness: "}) {
+      measured = measured || line.rfind(label, 0) == 0;
+    }
+    lines.push_back(timer || measured ? NumbersHidden(line) : line);
   }
   return lines;
 }
@@ -253,7 +268,7 @@ std::vector<std::string> RadianceLines(const std::string& debugDir, const std::s
   };
   std::vector<std::string> lines = {"input size 128 (mipmap level 1)"};
   for (const char* level : levels) {
-    lines.insert(lines.end(), {"", level, "  cosinePowerFilter: T ms", "  face z-pos: avg. lum. L (R, G, B)"});
+    lines.insert(lines.end(), {"", level, "  cosinePowerFilter: # ms", "  face z-pos: avg. lum. # (#, #, #)"});
   }
   for (int f = 0; f < 6; ++f) {
     for (int m = 0; m < 7; ++m) {
@@ -261,7 +276,7 @@ std::vector<std::string> RadianceLines(const std::string& debugDir, const std::s
                       std::to_string(m) + ".dds");
     }
   }
-  lines.insert(lines.end(), {"compress: T ms", "wrote " + outFile + " 128 x 128"});
+  lines.insert(lines.end(), {"compress: # ms", "wrote " + outFile + " 128 x 128"});
   return lines;
 }
 
@@ -271,27 +286,27 @@ TEST_F(SampleRunTest, ConsoleReportFollowsTheSteps) {
                                        "sky/pano.hdr (latlong assumed)",
                                        "num channels 3",
                                        "size: 512 x 256",
-                                       "transform: T ms",
+                                       "transform: # ms",
                                        "",
                                        "SKYBOX",
                                        "",
                                        "size: 256",
                                        "mipmap levels: 7",
-                                       "process: T ms",
+                                       "process: # ms",
                                        "wrote sky/skybox.dds",
                                        "",
                                        "RADIANCE",
                                        "",
                                        "size: 128",
-                                       "process: T ms",
+                                       "process: # ms",
                                        "wrote sky/tmp_skybox.dds"};
   for (const char* cube : {"sun", "shadow"}) {
     const std::vector<std::string> lines =
         RadianceLines(std::string("sky/debug/") + cube + "/", std::string("sky/") + cube + ".dds");
     expected.insert(expected.end(), lines.begin(), lines.end());
   }
-  expected.insert(expected.end(), {"", "estimated parameters", "  sun dir: X Y Z", "  sun color norm.: X Y Z",
-                                   "  ref. brightness: B"});
+  expected.insert(expected.end(), {"", "estimated parameters", "  sun dir: # # #", "  sun color norm.: # # #",
+                                   "  ref. brightness: #"});
   EXPECT_EQ(Normalized(s_run->out), expected);
   EXPECT_EQ(s_run->err, "");
 
