@@ -84,7 +84,7 @@ int QuantizeEndpoint(float half, int bits) {
 // Picks each texel's index for a region's palette; returns the summed squared error.
 // The anchor texel may only use the lower half of the indices.
 float AssignIndices(const Texels& tx, const int palette[16][3], int levels, uint32_t texels, int anchor,
-                    uint8_t indices[16]) {
+                    uint8_t indices[16], bool nearestOnly) {
   float dir[3], len2 = 0.0f;
   for (int c = 0; c < 3; ++c) {
     dir[c] = float(palette[levels - 1][c] - palette[0][c]);
@@ -106,6 +106,11 @@ float AssignIndices(const Texels& tx, const int palette[16][3], int levels, uint
     int other = pos >= float(center) ? std::min(center + 1, limit) : center - 1;
     float d0 = x[0] - palette[center][0], d1 = x[1] - palette[center][1], d2 = x[2] - palette[center][2];
     float best = d0 * d0 + d1 * d1 + d2 * d2;
+    if (nearestOnly) {
+      indices[t] = uint8_t(center);
+      total += best;
+      continue;
+    }
     d0 = x[0] - palette[other][0], d1 = x[1] - palette[other][1], d2 = x[2] - palette[other][2];
     float e = d0 * d0 + d1 * d1 + d2 * d2;
     if (e < best) best = e, center = other;
@@ -120,8 +125,9 @@ uint32_t RegionTexels(const Encoding& enc, int region) {
   return region == 0 ? (~uint32_t(kPartitions[enc.partition]) & 0xFFFF) : kPartitions[enc.partition];
 }
 
-// Picks the indices for the stored endpoints and sets the error.
-void Evaluate(const Texels& tx, Encoding& enc) {
+// Picks the indices for the stored endpoints and sets the error; `nearestOnly` skips the
+// check of the neighbouring index (enough to compare candidates, not for the result).
+void Evaluate(const Texels& tx, Encoding& enc, bool nearestOnly = false) {
   const ModeInfo& info = kModes[enc.mode];
   const int levels = info.regions == 2 ? 8 : 16;
   const int* weights = info.regions == 2 ? kWeights3 : kWeights4;
@@ -133,7 +139,7 @@ void Evaluate(const Texels& tx, Encoding& enc) {
       for (int i = 0; i < levels; ++i) palette[i][c] = FinishUnquantize(Interpolate(a, b, weights[i]));
     }
     int anchor = r == 0 ? 0 : kAnchors[enc.partition];
-    enc.error += AssignIndices(tx, palette, levels, RegionTexels(enc, r), anchor, enc.indices);
+    enc.error += AssignIndices(tx, palette, levels, RegionTexels(enc, r), anchor, enc.indices, nearestOnly);
   }
 }
 
@@ -242,7 +248,7 @@ void TryModes(const Texels& tx, int partition, const float ep[4][3], Encoding& b
   enc.partition = two ? partition : 0;
   bool clamped;
   Quantize(rounded, chosen, regionSize, clamped, enc.q);
-  Evaluate(tx, enc);
+  Evaluate(tx, enc, true);
   if (enc.error < best.error) best = enc;
 }
 
