@@ -259,7 +259,7 @@ void PrincipalAxis(const float cov[6], float axis[3]) {
   const float m[3][3] = {{cov[0], cov[1], cov[2]}, {cov[1], cov[3], cov[4]}, {cov[2], cov[4], cov[5]}};
   int start = cov[0] >= cov[3] ? (cov[0] >= cov[5] ? 0 : 2) : (cov[3] >= cov[5] ? 1 : 2);
   float v[3] = {m[start][0], m[start][1], m[start][2]};
-  for (int it = 0; it < 4; ++it) {
+  for (int it = 0; it < 3; ++it) {
     float n[3];
     for (int r = 0; r < 3; ++r) n[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
     float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
