@@ -10,8 +10,6 @@
 
 void ErrorHandler::error(nvtt::Error e) { std::cout << "Error: " << nvtt::errorString(e) << std::endl; }
 
-namespace {
-
 void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress) {
   if (compress) {
     compression.setFormat(nvtt::Format_BC6);
@@ -21,6 +19,14 @@ void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress) 
     compression.setPixelFormat(16, 16, 16, 16);
   }
 }
+
+void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorHandler& handler) {
+  output.setFileName(file.c_str());
+  output.setContainer(nvtt::Container_DDS10);
+  output.setErrorHandler(&handler);
+}
+
+namespace {
 
 void Process(const nvtt::InputOptions& input, const nvtt::CompressionOptions& compression,
              const nvtt::OutputOptions& output, const std::string& file) {
@@ -55,9 +61,7 @@ void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir,
 
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  output.setFileName(file.c_str());
-  output.setContainer(nvtt::Container_DDS10);
-  output.setErrorHandler(&handler);
+  SetDds10Output(output, file, handler);
 
   nvtt::CompressionOptions compression;
   SetSkyboxCompression(compression, compress);
@@ -92,9 +96,7 @@ void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::S
 
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  output.setFileName(file.c_str());
-  output.setContainer(nvtt::Container_DDS10);
-  output.setErrorHandler(&handler);
+  SetDds10Output(output, file, handler);
   nvtt::CompressionOptions compression;
   compression.setFormat(nvtt::Format_BC6);
   const nvtt::Compressor compressor;
@@ -120,9 +122,7 @@ void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int si
 
     ErrorHandler handler;
     nvtt::OutputOptions output;
-    output.setFileName(file.c_str());
-    output.setContainer(nvtt::Container_DDS10);
-    output.setErrorHandler(&handler);
+    SetDds10Output(output, file, handler);
 
     nvtt::CompressionOptions compression;
     SetSkyboxCompression(compression, compress);

@@ -18,6 +18,11 @@ struct ErrorHandler : nvtt::ErrorHandler {
   void error(nvtt::Error e) override;
 };
 
+// The settings of "skybox.dds", shared by the radiance cubes: BC6 when
+// `compress`, else 16-bit float RGBA; the DX10 container and the handler.
+void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress);
+void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorHandler& handler);
+
 // outDir + "skybox.dds": a cube of the sky's faces, top level at most `size`
 // on a side, with generated levels (maximum-level argument `mips`); BC6 when
 // `compress`, else 16-bit float RGBA.

@@ -38,17 +38,9 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
                        bool compress, float clampMax) {
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  output.setFileName(outFile.c_str());
-  output.setContainer(nvtt::Container_DDS10);
-  output.setErrorHandler(&handler);
+  SetDds10Output(output, outFile, handler);
   nvtt::CompressionOptions compression;
-  if (compress) {
-    compression.setFormat(nvtt::Format_BC6);
-  } else {
-    compression.setFormat(nvtt::Format_RGB);
-    compression.setPixelType(nvtt::PixelType_Float);
-    compression.setPixelFormat(16, 16, 16, 16);
-  }
+  SetSkyboxCompression(compression, compress);
   const nvtt::Compressor compressor;
 
   const int e = LevelZeroEdge(inFile);
