@@ -1,4 +1,5 @@
 #include "Lib/Util/Clock.h"
+#include "tests/Core/capture_cout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@ class TestClock : public CClock {
  public:
   TestClock(const char* name, int64_t* accumulator, int64_t start) : CClock(name, accumulator, start) {}
   using CClock::WriteLine;
-};
-
-// Redirects std::cout into a string for the life of the object.
-class CoutCapture {
- public:
-  CoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(m_old); }
-  std::string Text() const { return m_buffer.str(); }
-
- private:
-  std::ostringstream m_buffer;
-  std::streambuf* m_old;
 };
 
 TEST(Clock, LineForElapsedMicroseconds) {
