@@ -17,7 +17,7 @@ using namespace nvtt2;
 namespace {
 
 // A DDS file written field by field (little-endian, as on x86).
-struct DdsSpec {
+struct DdsFields {
   uint32_t flags = 0x1 | 0x2 | 0x4 | 0x1000;  // caps, height, width, pixel format
   uint32_t width = 2, height = 2, depth = 0, mipCount = 0;
   uint32_t pfFlags = 0x4;  // FourCC
@@ -30,7 +30,7 @@ struct DdsSpec {
   uint32_t headerSize = 124, pfSize = 32;
 };
 
-std::vector<unsigned char> header(const DdsSpec& s) {
+std::vector<unsigned char> header(const DdsFields& s) {
   std::vector<uint32_t> h(32, 0);
   h[0] = 0x20534444;  // "DDS "
   h[1] = s.headerSize;
@@ -72,8 +72,8 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 }
 
 // A float RGBA cube of edge 2 whose texel i of face f holds (f, i, 10 f + i, 0.5).
-std::vector<unsigned char> floatCube(const DdsSpec& spec) {
-  std::vector<unsigned char> bytes = header(spec);
+std::vector<unsigned char> floatCube(const DdsFields& fields) {
+  std::vector<unsigned char> bytes = header(fields);
   for (int f = 0; f < 6; f++)
     for (int i = 0; i < 4; i++) {
       const float texel[4] = {float(f), float(i), float(10 * f + i), 0.5f};
@@ -115,7 +115,7 @@ TEST(CubeSurface, LoadsTheSupportedFormats) {
   TempDir dir;
   {
     SCOPED_TRACE("float RGBA, legacy header: face data from byte 128");
-    writeFile(dir.file("legacy.dds"), floatCube(DdsSpec()));
+    writeFile(dir.file("legacy.dds"), floatCube(DdsFields()));
     CubeSurface cube;
     ASSERT_TRUE(cube.load(dir.file("legacy.dds").c_str(), 0));
     EXPECT_EQ(cube.edgeLength(), 2);
@@ -129,30 +129,30 @@ TEST(CubeSurface, LoadsTheSupportedFormats) {
   }
   {
     SCOPED_TRACE("float RGBA, DX10 header: face data from byte 148");
-    DdsSpec spec;
-    spec.dx10 = true;
-    writeFile(dir.file("dx10.dds"), floatCube(spec));
+    DdsFields fields;
+    fields.dx10 = true;
+    writeFile(dir.file("dx10.dds"), floatCube(fields));
     CubeSurface cube;
     ASSERT_TRUE(cube.load(dir.file("dx10.dds").c_str(), 0));
     EXPECT_EQ(cube.face(5).channel(2)[3], 53.0f);
   }
   struct Case {
     const char* name;
-    DdsSpec spec;
+    DdsFields fields;
     std::vector<unsigned char> texel;  // repeated for every texel
     float rgba[4];
   };
-  DdsSpec bgra;
+  DdsFields bgra;
   bgra.pfFlags = 0x40;
   bgra.rgbBitCount = 32;
-  DdsSpec r32 = DdsSpec();
+  DdsFields r32 = DdsFields();
   r32.fourCC = 114;
-  DdsSpec r32dx10 = DdsSpec();
+  DdsFields r32dx10 = DdsFields();
   r32dx10.dx10 = true;
   r32dx10.dxgiFormat = 41;
-  DdsSpec half = DdsSpec();
+  DdsFields half = DdsFields();
   half.fourCC = 113;
-  DdsSpec halfDx10 = DdsSpec();
+  DdsFields halfDx10 = DdsFields();
   halfDx10.dx10 = true;
   halfDx10.dxgiFormat = 10;
   const float two = 2.0f;
@@ -169,7 +169,7 @@ TEST(CubeSurface, LoadsTheSupportedFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unsigned char> bytes = header(c.spec);
+    std::vector<unsigned char> bytes = header(c.fields);
     for (int i = 0; i < 24; i++) bytes.insert(bytes.end(), c.texel.begin(), c.texel.end());
     writeFile(dir.file("format.dds"), bytes);
     CubeSurface cube;
@@ -181,13 +181,13 @@ TEST(CubeSurface, LoadsTheSupportedFormats) {
 TEST(CubeSurface, FindsMipLevelsOfEveryFace) {
   TempDir dir;
   // 8-bit cube of edge 4 with 3 levels; byte 0 of every texel = 16 face + level.
-  DdsSpec spec;
-  spec.width = spec.height = 4;
-  spec.pfFlags = 0x40;
-  spec.rgbBitCount = 32;
-  spec.flags |= 0x20000;
-  spec.mipCount = 3;
-  std::vector<unsigned char> bytes = header(spec);
+  DdsFields fields;
+  fields.width = fields.height = 4;
+  fields.pfFlags = 0x40;
+  fields.rgbBitCount = 32;
+  fields.flags |= 0x20000;
+  fields.mipCount = 3;
+  std::vector<unsigned char> bytes = header(fields);
   for (int f = 0; f < 6; f++)
     for (int m = 0; m < 3; m++)
       for (int i = 0; i < (4 >> m) * (4 >> m); i++) bytes.insert(bytes.end(), {uint8_t(16 * f + m), 0, 0, 255});
@@ -206,13 +206,13 @@ TEST(CubeSurface, FindsMipLevelsOfEveryFace) {
 TEST(CubeSurface, LevelEdgesStopHalvingAtOne) {
   TempDir dir;
   // 1024 with 12 levels (one more than the full chain): level 11 has edge 1.
-  DdsSpec spec;
-  spec.width = spec.height = 1024;
-  spec.fourCC = 114;
-  spec.flags |= 0x20000;
-  spec.mipCount = 12;
+  DdsFields fields;
+  fields.width = fields.height = 1024;
+  fields.fourCC = 114;
+  fields.flags |= 0x20000;
+  fields.mipCount = 12;
   const std::string path = dir.file("big.dds");
-  writeFile(path, header(spec));
+  writeFile(path, header(fields));
   uint64_t chain = 0;
   for (int m = 0; m < 12; m++) chain += uint64_t(std::max(1024 >> m, 1)) * std::max(1024 >> m, 1) * 4;
   ASSERT_EQ(truncate(path.c_str(), off_t(128 + 6 * chain)), 0);  // sparse zeros
@@ -226,7 +226,7 @@ TEST(CubeSurface, LevelEdgesStopHalvingAtOne) {
 
 TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
   TempDir dir;
-  const std::vector<unsigned char> good = floatCube(DdsSpec());
+  const std::vector<unsigned char> good = floatCube(DdsFields());
   writeFile(dir.file("good.dds"), good);
   writeFile(dir.file("good.DDS"), good);
   writeFile(dir.file("noext"), good);
@@ -234,30 +234,30 @@ TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
 
   struct Case {
     const char* name;
-    DdsSpec spec;
+    DdsFields fields;
     long cut;  // bytes removed from the end
   };
   auto with = [](auto change) {
-    DdsSpec s;
+    DdsFields s;
     change(s);
     return s;
   };
   const Case cases[] = {
-      {"no cube-map flag", with([](DdsSpec& s) { s.caps2 = 0; }), 0},
-      {"width differs from height", with([](DdsSpec& s) { s.height = 1; }), 0},
-      {"width 0", with([](DdsSpec& s) { s.width = s.height = 0; }), 0},
-      {"header size", with([](DdsSpec& s) { s.headerSize = 100; }), 0},
-      {"pixel-format size", with([](DdsSpec& s) { s.pfSize = 24; }), 0},
-      {"no width flag", with([](DdsSpec& s) { s.flags &= ~0x4u; }), 0},
-      {"no texture caps", with([](DdsSpec& s) { s.caps1 = 0x8; }), 0},
-      {"unsupported FourCC", with([](DdsSpec& s) { s.fourCC = 0x31545844; }), 0},
-      {"unsupported DXGI format", with([](DdsSpec& s) { s.dx10 = true, s.dxgiFormat = 95; }), 0},
-      {"24-bit RGB", with([](DdsSpec& s) { s.pfFlags = 0x40, s.rgbBitCount = 24; }), 0},
-      {"cut inside face 5", DdsSpec(), 5},
-      {"absurd level count", with([](DdsSpec& s) { s.flags |= 0x20000, s.mipCount = 0xffffffff; }), 0},
-      {"level count 0", with([](DdsSpec& s) { s.flags |= 0x20000, s.mipCount = 0; }), 0},
-      {"absurd width", with([](DdsSpec& s) { s.width = s.height = 0xffffffff; }), 0},
-      {"depth 0", with([](DdsSpec& s) { s.flags |= 0x800000, s.depth = 0; }), 0},
+      {"no cube-map flag", with([](DdsFields& s) { s.caps2 = 0; }), 0},
+      {"width differs from height", with([](DdsFields& s) { s.height = 1; }), 0},
+      {"width 0", with([](DdsFields& s) { s.width = s.height = 0; }), 0},
+      {"header size", with([](DdsFields& s) { s.headerSize = 100; }), 0},
+      {"pixel-format size", with([](DdsFields& s) { s.pfSize = 24; }), 0},
+      {"no width flag", with([](DdsFields& s) { s.flags &= ~0x4u; }), 0},
+      {"no texture caps", with([](DdsFields& s) { s.caps1 = 0x8; }), 0},
+      {"unsupported FourCC", with([](DdsFields& s) { s.fourCC = 0x31545844; }), 0},
+      {"unsupported DXGI format", with([](DdsFields& s) { s.dx10 = true, s.dxgiFormat = 95; }), 0},
+      {"24-bit RGB", with([](DdsFields& s) { s.pfFlags = 0x40, s.rgbBitCount = 24; }), 0},
+      {"cut inside face 5", DdsFields(), 5},
+      {"absurd level count", with([](DdsFields& s) { s.flags |= 0x20000, s.mipCount = 0xffffffff; }), 0},
+      {"level count 0", with([](DdsFields& s) { s.flags |= 0x20000, s.mipCount = 0; }), 0},
+      {"absurd width", with([](DdsFields& s) { s.width = s.height = 0xffffffff; }), 0},
+      {"depth 0", with([](DdsFields& s) { s.flags |= 0x800000, s.depth = 0; }), 0},
   };
 
   CubeSurface cube;
@@ -279,7 +279,7 @@ TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
   EXPECT_FALSE(cube.load(dir.file("good.dds").c_str(), 1));  // no level count: one level
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unsigned char> bytes = floatCube(c.spec);
+    std::vector<unsigned char> bytes = floatCube(c.fields);
     bytes.resize(bytes.size() - size_t(c.cut));
     writeFile(dir.file("bad.dds"), bytes);
     EXPECT_FALSE(cube.load(dir.file("bad.dds").c_str(), 0));
@@ -295,7 +295,7 @@ TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
 
 TEST(CubeSurface, TexelTableFollowsTheEdge) {
   TempDir dir;
-  writeFile(dir.file("two.dds"), floatCube(DdsSpec()));
+  writeFile(dir.file("two.dds"), floatCube(DdsFields()));
   CubeSurface cube;
   cube.body()->allocate(2);
   cube.body()->allocateTexelTable();
