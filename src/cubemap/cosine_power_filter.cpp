@@ -5,6 +5,7 @@
 
 #include "Lib/Util/ThreadPool.h"
 #include "src/cubemap/cone_bounds.h"
+#include "src/cubemap/cosine_power_filter_prefix.h"
 
 namespace nvtt2 {
 
@@ -120,6 +121,13 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
   CubeSurface::Private& input = *source.body();
   input.allocateTexelTable();
   const float coneAngle = cosinePowerConeAngle(cosinePower);
+  PrefixLobe lobe;
+  if ((path == CosinePowerPath::Fast && prefixFilterPays(input.edgeLength, size, cosinePower)) ||
+      (path == CosinePowerPath::Prefix && prefixLobe(cosinePower, cosf(coneAngle), lobe))) {
+    cosinePowerFilterPrefix(input, *result.body(), size, cosinePower, fixupMethod, pool);
+    return result;
+  }
+  if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
   for (unsigned f = 0; f < 6; f++) {
     CosinePowerFilterContext context;
     context.inputCube = &input;

@@ -7,7 +7,7 @@
 // 0.001. A cone that catches no texel (a source coarser than the cone) yields
 // the colour of the source texel under d. Alpha of the result is 1.
 //
-// Three evaluations exist:
+// Four evaluations exist:
 //  - Reference: the scan of every texel of each face the cone can reach, with
 //    the early exits (a row ends at its first miss after a hit, a face at its
 //    first row without hit after a hit). Kept for tests.
@@ -18,6 +18,10 @@
 //    exp(p log c), and sums are kept in double across rows. Close to Reference
 //    (1e-5 relative, 1e-3 at p = 1e5 where one float ulp of a cosine moves a
 //    weight by about 0.6%) and closer than it to a double-precision sum.
+//    Wide lobes of small (near-)integer power on large sources go to Prefix
+//    instead (prefixFilterPays).
+//  - Prefix: row prefix sums (cosine_power_filter_prefix.h) wherever the power
+//    allows them, Fast's vector scan elsewhere. Close to a double-precision sum.
 #pragma once
 
 #include "src/cubemap/cube_surface.h"
@@ -27,7 +31,7 @@ class ThreadPool;
 
 namespace nvtt2 {
 
-enum class CosinePowerPath { Reference, Exact, Fast };
+enum class CosinePowerPath { Reference, Exact, Fast, Prefix };
 
 // The evaluation that cosinePowerFilter uses (chosen by bench_cosine_power_filter).
 constexpr CosinePowerPath kDefaultCosinePowerPath = CosinePowerPath::Fast;

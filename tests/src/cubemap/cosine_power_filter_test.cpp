@@ -8,6 +8,7 @@
 #include "Lib/Util/ThreadPool.h"
 #include "src/cubemap/cone_bounds.h"
 #include "src/cubemap/cosine_power_filter.h"
+#include "src/cubemap/cosine_power_filter_prefix.h"
 #include "tests/src/cubemap/cube_test_util.h"
 
 using namespace nvtt2;
@@ -88,49 +89,75 @@ TEST(CosinePowerFilter, BoundedScanIsBitIdenticalToFullScan) {
 }
 
 // Fast stays within 1e-6 of the double-precision sum at every power, on a
-// smooth sky and on noise. The reference's float cosines move its weights by
-// up to 0.6% at p = 1e5 (and its float sums drift at wide cones), so Fast is
-// also checked to be nearer to the double sum than the reference is.
-TEST(CosinePowerFilter, FastPathFollowsDoublePrecisionSums) {
+// smooth sky and on noise, and so do the prefix sums at the powers they serve.
+// The reference's float cosines move its weights by up to 0.6% at p = 1e5 (and
+// its float sums drift at wide cones), so both are also checked to be nearer
+// to the double sum than the reference is.
+TEST(CosinePowerFilter, FastPathsFollowDoublePrecisionSums) {
   const std::vector<float> powers = radiancePowers();
-  for (int kind = 0; kind < 2; kind++) {
-    const CubeSurface source = kind ? randomHdrCube(64, 7) : cube_test::skyCube(64);
-    for (size_t level = 0; level < powers.size(); level++) {
-      const float power = powers[level];
-      const unsigned size = 32u >> level;
-      SCOPED_TRACE(testing::Message() << (kind ? "noise" : "sky") << ", power " << power);
-      const CubeSurface reference = filter(source, size, power, CosinePowerPath::Reference);
-      const CubeSurface fast = filter(source, size, power, CosinePowerPath::Fast);
-      double worst = 0, worstReference = 0, fastError = 0, referenceError = 0;
-      for (int f = 0; f < 6; f++)
-        for (unsigned y = 0; y < size; y++)
-          for (unsigned x = 0; x < size; x++) {
-            const Vector3 exact = doubleFilter(source, texelDirection(f, x, y, size, EdgeFixup_None), power);
-            const float want[3] = {exact.x, exact.y, exact.z};
-            const size_t i = size_t(y) * size + x;
-            for (int c = 0; c < 3; c++) {
-              const double got = fast.face(f).channel(c)[i], ref = reference.face(f).channel(c)[i];
-              const double e = std::fabs(got - want[c]) / want[c], r = std::fabs(ref - want[c]) / want[c];
-              worst = std::max(worst, e);
-              worstReference = std::max(worstReference, r);
-              fastError += e * e;
-              referenceError += r * r;
+  for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
+    for (int kind = 0; kind < 2; kind++) {
+      const CubeSurface source = kind ? randomHdrCube(64, 7) : cube_test::skyCube(64);
+      for (size_t level = 0; level < powers.size(); level++) {
+        const float power = powers[level];
+        PrefixLobe lobe;
+        if (path == CosinePowerPath::Prefix && !prefixLobe(power, cosf(cosinePowerConeAngle(power)), lobe)) continue;
+        const unsigned size = 32u >> level;
+        SCOPED_TRACE(testing::Message() << (path == CosinePowerPath::Fast ? "vector" : "prefix") << ", "
+                                        << (kind ? "noise" : "sky") << ", power " << power);
+        const CubeSurface reference = filter(source, size, power, CosinePowerPath::Reference);
+        const CubeSurface fast = filter(source, size, power, path);
+        double worst = 0, worstReference = 0, fastError = 0, referenceError = 0;
+        for (int f = 0; f < 6; f++)
+          for (unsigned y = 0; y < size; y++)
+            for (unsigned x = 0; x < size; x++) {
+              const Vector3 exact = doubleFilter(source, texelDirection(f, x, y, size, EdgeFixup_None), power);
+              const float want[3] = {exact.x, exact.y, exact.z};
+              const size_t i = size_t(y) * size + x;
+              for (int c = 0; c < 3; c++) {
+                const double got = fast.face(f).channel(c)[i], ref = reference.face(f).channel(c)[i];
+                const double e = std::fabs(got - want[c]) / want[c], r = std::fabs(ref - want[c]) / want[c];
+                worst = std::max(worst, e);
+                worstReference = std::max(worstReference, r);
+                fastError += e * e;
+                referenceError += r * r;
+              }
             }
-          }
-      EXPECT_LE(worst, 1e-6);
-      EXPECT_LE(worst, worstReference);
-      EXPECT_LT(fastError, referenceError);
+        EXPECT_LE(worst, 1e-6);
+        EXPECT_LE(worst, worstReference);
+        EXPECT_LT(fastError, referenceError);
+      }
     }
   }
+}
+
+// The prefix sums serve small powers that are integers or within a float's
+// rounding of one, where the cone is wide; the production filter takes them
+// only on sources large enough to repay the tables.
+TEST(CosinePowerFilter, PrefixSumsServeWideNearIntegerLobes) {
+  const std::vector<float> levels = radiancePowers();
+  const struct {
+    float power;
+    bool served;
+  } cases[] = {{levels[5], true}, {levels[4], true}, {2.0f, true},   {12.0f, true},   {levels[3], false},
+               {13.0f, false},    {10.5f, false},   {10.01f, false}, {0.5f, false}, {levels[0], false}};
+  for (const auto& c : cases) {
+    PrefixLobe lobe;
+    EXPECT_EQ(prefixLobe(c.power, cosf(cosinePowerConeAngle(c.power)), lobe), c.served) << "power " << c.power;
+    EXPECT_EQ(prefixFilterPays(1024, 32, c.power), c.served) << "power " << c.power;
+    EXPECT_FALSE(prefixFilterPays(64, 16, c.power)) << "power " << c.power;
+  }
+  EXPECT_EQ(levels[5], 1.0f);
+  EXPECT_NE(levels[4], 10.0f);  // the near-integer case is the one the conversion meets
 }
 
 TEST(CosinePowerFilter, ConstantCubeStaysConstant) {
   const CubeSurface source = constantCube(24, 3.0f, 0.5f, 1e-3f);
   for (float power : radiancePowers())
-    for (CosinePowerPath path : {CosinePowerPath::Exact, CosinePowerPath::Fast}) {
+    for (CosinePowerPath path : {CosinePowerPath::Exact, CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
       const CubeSurface result = filter(source, 6, power, path);
-      // Float sums (Exact) drift by a few 1e-6; Fast sums rows in double.
-      const float tolerance = path == CosinePowerPath::Fast ? 3e-7f : 1e-5f;
+      // Float sums (Exact) drift by a few 1e-6; Fast and Prefix sum in double.
+      const float tolerance = path == CosinePowerPath::Exact ? 1e-5f : 3e-7f;
       for (int f = 0; f < 6; f++)
         for (int i = 0; i < 36; i++) {
           ASSERT_NEAR(result.face(f).channel(0)[i], 3.0f, 3.0f * tolerance) << "power " << power;
@@ -147,22 +174,28 @@ TEST(CosinePowerFilter, SingleBrightTexelGivesTheLobe) {
   const CubeSurface source =
       makeCube(edge, [&](int f, uint32_t x, uint32_t y, int) { return f == 4 && x == bx && y == by ? 1.0f : 0.0f; });
   const Vector3 bright = texelDirection(4, bx, by, edge, EdgeFixup_None);
-  for (float power : {1000.0f, 100.0f, 10.0f}) {
+  for (float power : {1000.0f, 100.0f, 10.0f, 1.0f}) {
     const float cosCone = cosf(cosinePowerConeAngle(power));
-    for (CosinePowerPath path : {CosinePowerPath::Reference, CosinePowerPath::Exact, CosinePowerPath::Fast}) {
+    for (CosinePowerPath path : {CosinePowerPath::Reference, CosinePowerPath::Exact, CosinePowerPath::Fast,
+                                 CosinePowerPath::Prefix}) {
       const CubeSurface result = filter(source, 16, power, path);
       for (int f = 0; f < 6; f++)
         for (unsigned y = 0; y < 16; y++)
           for (unsigned x = 0; x < 16; x++) {
             const Vector3 d = texelDirection(f, x, y, 16, EdgeFixup_None);
             const float value = result.face(f).channel(0)[y * 16 + x];
-            if (dot(d, bright) > cosCone) {
-              // The bright texel's share of the lobe's weight; the float
-              // cosines of the scans move it by about p * 1e-7.
-              const float tolerance = path == CosinePowerPath::Fast ? 3e-6f : power * 1e-6f;
-              EXPECT_NEAR(value, doubleFilter(source, d, power).x, tolerance * value) << "power " << power;
+            const float c = dot(d, bright);
+            if (c > cosCone) {
+              // The bright texel's share of the lobe's weight. The float
+              // cosines of the scans move it by about p * 1e-7 (their float
+              // sums by a few 1e-6 at wide cones), and a cosine off by an ulp
+              // moves a weight by 1e-7 / c (at p = 1 the cone reaches c = 0.001).
+              const bool doubleSums = path == CosinePowerPath::Fast || path == CosinePowerPath::Prefix;
+              const float tolerance = std::max(doubleSums ? 3e-6f : std::max(power, 3.0f) * 1e-6f, 2e-7f / c);
+              EXPECT_NEAR(value, doubleFilter(source, d, power).x, tolerance * value)
+                  << "power " << power << " path " << int(path);
             } else {
-              ASSERT_EQ(value, 0.0f) << "outside the cone, power " << power;
+              ASSERT_EQ(value, 0.0f) << "outside the cone, power " << power << " path " << int(path);
             }
           }
     }
@@ -212,13 +245,16 @@ TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
 
 TEST(CosinePowerFilter, SameOutputOnAnyPoolAndVectorPath) {
   const CubeSurface source = randomHdrCube(40, 11);
-  for (float power : {1e4f, 10.0f}) {
+  for (float power : {1e4f, 10.0f, 1.0f}) {
     const CubeSurface exact = filter(source, 10, power, CosinePowerPath::Exact);
     const CubeSurface fast = filter(source, 10, power, CosinePowerPath::Fast);
+    const CubeSurface prefix = filter(source, 10, power, CosinePowerPath::Prefix);
     for (int threads : {1, 2, 7}) {
       ThreadPool pool("pool", threads);
       EXPECT_TRUE(sameBits(exact, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Exact)));
       EXPECT_TRUE(sameBits(fast, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Fast)));
+      EXPECT_TRUE(
+          sameBits(prefix, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Prefix)));
     }
     for (VectorIsa isa : {VectorIsa::Generic, VectorIsa::Avx2, VectorIsa::Avx512}) {
       setCosinePowerIsa(isa);
@@ -248,6 +284,33 @@ TEST(CosinePowerFilter, ConeWithoutTexelsTakesTheNearestTexel) {
           EXPECT_FLOAT_EQ(result.face(f).channel(1)[4], 2.0f * (100.0f * f + 10.0f * c + c + 1.0f)) << "edge " << edge;
         }
       }
+    }
+  }
+}
+
+// Sources of a few texels per face: the prefix sums agree with the double sum
+// (edge 1 has no cone test and takes the nearest texel, as every path does).
+TEST(CosinePowerFilter, PrefixSumsOnTinySources) {
+  for (uint32_t edge : {1u, 2u, 3u, 5u}) {
+    const CubeSurface source = randomHdrCube(edge, 50 + edge);
+    for (float power : {1.0f, radiancePowers()[4]}) {
+      SCOPED_TRACE(testing::Message() << "edge " << edge << " power " << power);
+      const CubeSurface prefix = filter(source, 4, power, CosinePowerPath::Prefix);
+      if (edge == 1) {
+        EXPECT_TRUE(sameBits(prefix, filter(source, 4, power, CosinePowerPath::Fast)));
+        continue;
+      }
+      for (int f = 0; f < 6; f++)
+        for (unsigned i = 0; i < 16; i++) {
+          const Vector3 want = doubleFilter(source, texelDirection(f, i % 4, i / 4, 4, EdgeFixup_None), power);
+          const float expected[3] = {want.x, want.y, want.z};
+          for (int c = 0; c < 3; c++) {
+            const float got = prefix.face(f).channel(c)[i];
+            ASSERT_TRUE(std::isfinite(got));
+            EXPECT_NEAR(got, expected[c], 1e-6f * expected[c]) << "face " << f << " texel " << i;
+          }
+          EXPECT_EQ(prefix.face(f).channel(3)[i], 1.0f);
+        }
     }
   }
 }

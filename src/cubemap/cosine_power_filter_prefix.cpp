@@ -1,0 +1,269 @@
+#include "src/cubemap/cosine_power_filter_prefix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Lib/Util/ThreadPool.h"
+#include "src/cubemap/cone_bounds.h"
+#include "src/cubemap/cosine_power_filter.h"
+
+namespace nvtt2 {
+
+namespace {
+
+// Powers above this need so many families (and cancel so much between the
+// binomial terms) that the scan is the better choice.
+constexpr int kMaxPower = 12;
+// Bound of the relative error the linear fit of log c may cost.
+constexpr double kMaxFitError = 4e-7;
+// The per-row sums of one band of source rows stay below this.
+constexpr size_t kBandBytes = size_t(32) << 20;
+// Smaller sources are scanned: the tables would cost more than they save.
+constexpr uint32_t kMinSourceEdge = 128;
+
+constexpr int kMaxTerms = 2 * (kMaxPower + 2);
+
+struct Binomials {
+  double c[kMaxPower + 2][kMaxPower + 2];
+  Binomials() {
+    for (int n = 0; n < kMaxPower + 2; n++) {
+      c[n][0] = 1.0;
+      for (int k = 1; k < kMaxPower + 2; k++) c[n][k] = k > n ? 0.0 : c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
+    }
+  }
+};
+const Binomials binomials;
+
+double faceCoordinate(uint32_t i, uint32_t edge) {
+  // As the texel table's directions were made.
+  return double((float(i) + 0.5f) * (2.0f / float(edge)) - 1.0f);
+}
+
+double powi(double x, int n) {
+  double r = 1.0;
+  for (int i = 0; i < n; i++) r *= x;
+  return r;
+}
+
+int termCount(const PrefixLobe& lobe) {
+  int terms = 0;
+  for (int i = 0; i < lobe.families; i++) terms += lobe.power[i] + 1;
+  return terms;
+}
+
+// Prefix sums of row y of face f: entry x holds, for every (family, k) and for
+// the channels 1, R, G, B, the sum over columns below x of u^k sa c / r^n.
+void buildRow(const CubeSurface::Private& source, const PrefixLobe& lobe, int f, uint32_t y, double* out) {
+  const uint32_t edge = source.edgeLength;
+  const TexelTable& table = *source.texelTable;
+  const size_t stride = size_t(termCount(lobe)) * 4;
+  const double v = faceCoordinate(y, edge);
+  const float* red = source.face[f].channel(0) + size_t(y) * edge;
+  const float* green = source.face[f].channel(1) + size_t(y) * edge;
+  const float* blue = source.face[f].channel(2) + size_t(y) * edge;
+  std::fill(out, out + stride, 0.0);
+  for (uint32_t x = 0; x < edge; x++) {
+    const double u = faceCoordinate(x, edge);
+    const double invR = 1.0 / std::sqrt(1.0 + u * u + v * v);
+    const double sa = table.solidAngle(f, x, y);
+    const double colour[4] = {1.0, red[x], green[x], blue[x]};
+    const double* prev = out + x * stride;
+    double* next = out + (x + 1) * stride;
+    size_t q = 0;
+    for (int i = 0; i < lobe.families; i++) {
+      double term = sa * powi(invR, lobe.power[i]);
+      for (int k = 0; k <= lobe.power[i]; k++, q += 4) {
+        for (int c = 0; c < 4; c++) next[q + c] = prev[q + c] + term * colour[c];
+        term *= u;
+      }
+    }
+  }
+}
+
+// A result texel's cone and what it needs on the current source face.
+struct Cone {
+  ConeBounds bounds;
+  Vector3 d;
+  unsigned texel;  // index of the result texel
+  int y0, y1;      // rows of the face it may reach
+  double b, c;     // d.V, d.N
+  double coefA[kMaxTerms];  // scale * binom(n, k) * (d.U)^k per term
+};
+
+struct Job {
+  const CubeSurface::Private* source;
+  PrefixLobe lobe;
+  int terms;
+  float cosCone;
+};
+
+// Weight and colour sums of each cone over the texels of row y of face f that
+// pass the scans' float test; table holds the row's prefix sums.
+void addRow(const Job& job, int f, uint32_t y, const double* table, const std::vector<Cone>& cones, double* out) {
+  const CubeSurface::Private& source = *job.source;
+  const TexelTable& texels = *source.texelTable;
+  const uint32_t edge = source.edgeLength;
+  const size_t stride = size_t(job.terms) * 4;
+  const double v = faceCoordinate(y, edge);
+  for (size_t j = 0; j < cones.size(); j++) {
+    const Cone& cone = cones[j];
+    double* sums = out + 4 * j;
+    for (int c = 0; c < 4; c++) sums[c] = 0.0;
+    if (int(y) < cone.y0 || int(y) > cone.y1) continue;
+    int x0 = 0, x1 = -1;
+    if (!cone.bounds.columns(y, x0, x1)) continue;
+    // The run of passing texels (the cone is convex): tighten the
+    // conservative bound, and widen it should the float test reach past it.
+    auto passes = [&](int x) { return dot(cone.d, texels.direction(f, uint32_t(x), y)) > job.cosCone; };
+    while (x0 <= x1 && !passes(x0)) x0++;
+    if (x0 > x1) continue;
+    while (!passes(x1)) x1--;
+    while (x0 > 0 && passes(x0 - 1)) x0--;
+    while (x1 + 1 < int(edge) && passes(x1 + 1)) x1++;
+
+    const double m = cone.b * v + cone.c;
+    double coef[kMaxTerms];
+    int q = 0;
+    for (int i = 0; i < job.lobe.families; i++) {
+      const int n = job.lobe.power[i];
+      double mk[kMaxPower + 2];
+      mk[0] = 1.0;
+      for (int k = 1; k <= n; k++) mk[k] = mk[k - 1] * m;
+      for (int k = 0; k <= n; k++, q++) coef[q] = cone.coefA[q] * mk[n - k];
+    }
+    const double* lo = table + size_t(x0) * stride;
+    const double* hi = table + size_t(x1 + 1) * stride;
+    double s[4] = {0, 0, 0, 0};
+    for (int t = 0; t < job.terms; t++)
+      for (int c = 0; c < 4; c++) s[c] += coef[t] * (hi[4 * t + c] - lo[4 * t + c]);
+    for (int c = 0; c < 4; c++) sums[c] = s[c];
+  }
+}
+
+}  // namespace
+
+bool prefixLobe(float cosinePower, float cosCone, PrefixLobe& lobe) {
+  const double p = cosinePower;
+  const double k = cosCone;
+  const double n = std::round(p);
+  if (!(n >= 1.0 && n <= kMaxPower) || !(k > 0.0 && k < 1.0)) return false;
+  const double e = p - n;
+  lobe.families = 1;
+  lobe.power[0] = int(n);
+  lobe.scale[0] = 1.0;
+  lobe.power[1] = 0;
+  lobe.scale[1] = 0.0;
+  if (e == 0.0) return true;
+  // log c on [k, 1] lies above its chord, slope s, by at most D at c = 1/s;
+  // log c ~ s (c - 1) + D / 2 is off by D / 2 at most.
+  const double s = -std::log(k) / (1.0 - k);
+  const double D = s - 1.0 - std::log(s);
+  if (!(std::fabs(e) * D <= kMaxFitError) || std::fabs(e) > 1e-3) return false;
+  // c^n exp(e log c) ~ c^n (1 + e (s (c - 1) + D / 2)).
+  lobe.families = 2;
+  lobe.power[1] = int(n) + 1;
+  lobe.scale[0] = 1.0 + e * (D / 2.0 - s);
+  lobe.scale[1] = e * s;
+  return true;
+}
+
+bool prefixFilterPays(uint32_t sourceEdge, unsigned size, float cosinePower) {
+  PrefixLobe lobe;
+  return sourceEdge >= kMinSourceEdge && size > 0 &&
+         prefixLobe(cosinePower, cosf(cosinePowerConeAngle(cosinePower)), lobe);
+}
+
+void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Private& result, unsigned size,
+                             float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool) {
+  if (size == 0) return;
+  const uint32_t edge = source.edgeLength;
+  Job job;
+  job.source = &source;
+  const float coneAngle = cosinePowerConeAngle(cosinePower);
+  job.cosCone = cosf(coneAngle);
+  LIB_ASSERT(prefixLobe(cosinePower, job.cosCone, job.lobe));
+  job.terms = termCount(job.lobe);
+  const size_t faceTexels = size_t(size) * size;
+  std::vector<Vector3> dirs(6 * faceTexels);
+  for (unsigned f = 0; f < 6; f++)
+    for (unsigned y = 0; y < size; y++)
+      for (unsigned x = 0; x < size; x++)
+        dirs[f * faceTexels + y * size + x] = texelDirection(int(f), x, y, size, fixupMethod);
+  std::vector<double> sums(6 * faceTexels * 4, 0.0);
+
+  if (edge >= 2) {
+    const size_t tableDoubles = (size_t(edge) + 1) * size_t(job.terms) * 4;
+    std::vector<Cone> cones;
+    std::vector<double> rowSums;
+    for (int f = 0; f < 6; f++) {
+      const FaceAxes& axes = faceAxes[f];
+      cones.clear();
+      for (unsigned i = 0; i < dirs.size(); i++) {
+        const Vector3& d = dirs[i];
+        Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, {}};
+        if (!coneReachesFace(d, f, coneAngle) || !cone.bounds.rows(f, cone.y0, cone.y1)) continue;
+        const double a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
+        cone.b = double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z;
+        cone.c = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
+        int q = 0;
+        for (int j = 0; j < job.lobe.families; j++) {
+          double ak = job.lobe.scale[j];
+          for (int k = 0; k <= job.lobe.power[j]; k++, q++) {
+            cone.coefA[q] = ak * binomials.c[job.lobe.power[j]][k];
+            ak *= a;
+          }
+        }
+        cones.push_back(cone);
+      }
+      if (cones.empty()) continue;
+      // Rows go in bands: one task per row makes the row's prefix sums (kept
+      // in cache while every cone reads them) and each cone's sums of the
+      // row; then each cone adds its rows in order, the same on any pool.
+      const size_t rowBytes = cones.size() * 4 * sizeof(double);
+      const uint32_t bandRows = uint32_t(std::max<size_t>(1, std::min<size_t>(edge, kBandBytes / rowBytes)));
+      rowSums.resize(size_t(bandRows) * cones.size() * 4);
+      for (uint32_t b0 = 0; b0 < edge; b0 += bandRows) {
+        const uint32_t b1 = std::min(edge, b0 + bandRows);
+        pool.Loop(
+            [&](int begin, int end) {
+              thread_local std::vector<double> table;
+              table.resize(tableDoubles);
+              for (int i = begin; i < end; i++) {
+                const uint32_t y = b0 + uint32_t(i);
+                buildRow(source, job.lobe, f, y, table.data());
+                addRow(job, f, y, table.data(), cones, rowSums.data() + size_t(i) * cones.size() * 4);
+              }
+            },
+            int(b1 - b0), 1);
+        pool.Loop(
+            [&](int begin, int end) {
+              for (int j = begin; j < end; j++) {
+                double* total = sums.data() + size_t(cones[j].texel) * 4;
+                for (uint32_t i = 0; i < b1 - b0; i++) {
+                  const double* row = rowSums.data() + (size_t(i) * cones.size() + size_t(j)) * 4;
+                  for (int c = 0; c < 4; c++) total[c] += row[c];
+                }
+              }
+            },
+            int(cones.size()), 256);
+      }
+    }
+  }
+
+  for (unsigned f = 0; f < 6; f++) {
+    float* plane[4];
+    for (int c = 0; c < 4; c++) plane[c] = result.face[f].channel(c);
+    for (size_t i = 0; i < faceTexels; i++) {
+      const double* s = sums.data() + (f * faceTexels + i) * 4;
+      const Vector3 colour = s[0] > 0.0 ? Vector3{float(s[1] / s[0]), float(s[2] / s[0]), float(s[3] / s[0])}
+                                        : nearestTexelColour(source, dirs[f * faceTexels + i]);
+      plane[0][i] = colour.x;
+      plane[1][i] = colour.y;
+      plane[2][i] = colour.z;
+      plane[3][i] = 1.0f;
+    }
+  }
+}
+
+}  // namespace nvtt2
