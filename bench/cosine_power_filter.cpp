@@ -1,10 +1,11 @@
 // Filters the six radiance levels (512 at p = 1e5 down to 16 at p = 1) of one
 // 1024 cube and prints wall and CPU time per level and in total.
 //
-//   bench_cosine_power_filter [--exact] [--level L] [--threads N] [--isa generic|avx2|avx512] [cube.dds [mip]]
+//   bench_cosine_power_filter [--exact] [--level L] [--threads N] [--isa generic|avx2|avx512] [--edge E]
+//                             [cube.dds [mip]]
 //
-// Without a file the cube is a synthetic sky. --exact times the bit-exact
-// bounded scan instead of the vector path.
+// Without a file the cube is a synthetic sky of edge E (1024 unless given).
+// --exact times the bit-exact bounded scan instead of the vector path.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,11 +56,14 @@ int main(int argc, char** argv) {
   const char* file = nullptr;
   int mip = 0;
   int onlyLevel = 0;
+  uint32_t edge = 1024;
   for (int i = 1; i < argc; i++) {
     if (!std::strcmp(argv[i], "--exact")) {
       path = CosinePowerPath::Exact;
     } else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) {
       onlyLevel = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--edge") && i + 1 < argc) {
+      edge = uint32_t(std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--isa") && i + 1 < argc) {
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    source = syntheticSky(1024);
+    source = syntheticSky(edge);
   }
   const unsigned base = unsigned(source.edgeLength());
   std::unique_ptr<ThreadPool> ownPool;

@@ -12,24 +12,27 @@ namespace nvtt2 {
 
 namespace {
 
-// Powers above this need so many families (and cancel so much between the
+// Powers above this need so many terms (and cancel so much between the
 // binomial terms) that the scan is the better choice.
 constexpr int kMaxPower = 12;
-// Bound of the relative error the linear fit of log c may cost.
-constexpr double kMaxFitError = 4e-7;
+// Bound of the relative error the fit of log q may cost.
+constexpr double kMaxFitError = 1e-7;
 // The per-row sums of one band of source rows stay below this.
 constexpr size_t kBandBytes = size_t(32) << 20;
-// Smaller sources are scanned: the tables would cost more than they save.
-constexpr uint32_t kMinSourceEdge = 128;
+// The scan costs about size^2 edge^2, the prefix sums edge^2 (the tables) plus
+// size^2 edge (the runs): on smaller sources and results the scan is faster.
+// Far larger results would make the bands of per-row sums too thin.
+constexpr uint32_t kMinSourceEdge = 512;
+constexpr unsigned kMinSize = 8, kMaxSize = 64;
 
-constexpr int kMaxTerms = 2 * (kMaxPower + 2);
+constexpr int kMaxTerms = kMaxPower + kMaxPrefixFitDegree + 1;
 
 struct Binomials {
-  double c[kMaxPower + 2][kMaxPower + 2];
+  double c[kMaxTerms][kMaxTerms];
   Binomials() {
-    for (int n = 0; n < kMaxPower + 2; n++) {
+    for (int n = 0; n < kMaxTerms; n++) {
       c[n][0] = 1.0;
-      for (int k = 1; k < kMaxPower + 2; k++) c[n][k] = k > n ? 0.0 : c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
+      for (int k = 1; k < kMaxTerms; k++) c[n][k] = k > n ? 0.0 : c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
     }
   }
 };
@@ -40,24 +43,40 @@ double faceCoordinate(uint32_t i, uint32_t edge) {
   return double((float(i) + 0.5f) * (2.0f / float(edge)) - 1.0f);
 }
 
-double powi(double x, int n) {
-  double r = 1.0;
-  for (int i = 0; i < n; i++) r *= x;
-  return r;
+int termCount(const PrefixLobe& lobe) { return lobe.power + lobe.degree + 1; }
+
+// Coefficients of the polynomial of the given degree through log q at the
+// Chebyshev nodes of [lo, hi].
+void fitLog(double lo, double hi, int degree, double* coef) {
+  const int n = degree + 1;
+  double a[kMaxPrefixFitDegree + 1][kMaxPrefixFitDegree + 2];
+  for (int i = 0; i < n; i++) {
+    const double q = 0.5 * (lo + hi) + 0.5 * (hi - lo) * std::cos(std::acos(-1.0) * (i + 0.5) / n);
+    double qj = 1.0;
+    for (int j = 0; j < n; j++, qj *= q) a[i][j] = qj;
+    a[i][n] = std::log(q);
+  }
+  for (int col = 0; col < n; col++) {
+    int pivot = col;
+    for (int i = col + 1; i < n; i++)
+      if (std::fabs(a[i][col]) > std::fabs(a[pivot][col])) pivot = i;
+    for (int j = 0; j <= n; j++) std::swap(a[col][j], a[pivot][j]);
+    for (int i = 0; i < n; i++) {
+      if (i == col) continue;
+      const double f = a[i][col] / a[col][col];
+      for (int j = col; j <= n; j++) a[i][j] -= f * a[col][j];
+    }
+  }
+  for (int j = 0; j < n; j++) coef[j] = a[j][n] / a[j][j];
 }
 
-int termCount(const PrefixLobe& lobe) {
-  int terms = 0;
-  for (int i = 0; i < lobe.families; i++) terms += lobe.power[i] + 1;
-  return terms;
-}
-
-// Prefix sums of row y of face f: entry x holds, for every (family, k) and for
-// the channels 1, R, G, B, the sum over columns below x of u^k sa c / r^n.
+// Prefix sums of row y of face f: entry x holds, for k = 0 .. terms - 1 and
+// for the channels 1, R, G, B, the sum over columns below x of u^k sa c / r^p.
 void buildRow(const CubeSurface::Private& source, const PrefixLobe& lobe, int f, uint32_t y, double* out) {
   const uint32_t edge = source.edgeLength;
   const TexelTable& table = *source.texelTable;
-  const size_t stride = size_t(termCount(lobe)) * 4;
+  const int terms = termCount(lobe);
+  const size_t stride = size_t(terms) * 4;
   const double v = faceCoordinate(y, edge);
   const float* red = source.face[f].channel(0) + size_t(y) * edge;
   const float* green = source.face[f].channel(1) + size_t(y) * edge;
@@ -65,18 +84,14 @@ void buildRow(const CubeSurface::Private& source, const PrefixLobe& lobe, int f,
   std::fill(out, out + stride, 0.0);
   for (uint32_t x = 0; x < edge; x++) {
     const double u = faceCoordinate(x, edge);
-    const double invR = 1.0 / std::sqrt(1.0 + u * u + v * v);
     const double sa = table.solidAngle(f, x, y);
     const double colour[4] = {1.0, red[x], green[x], blue[x]};
     const double* prev = out + x * stride;
     double* next = out + (x + 1) * stride;
-    size_t q = 0;
-    for (int i = 0; i < lobe.families; i++) {
-      double term = sa * powi(invR, lobe.power[i]);
-      for (int k = 0; k <= lobe.power[i]; k++, q += 4) {
-        for (int c = 0; c < 4; c++) next[q + c] = prev[q + c] + term * colour[c];
-        term *= u;
-      }
+    double term = sa * std::pow(1.0 + u * u + v * v, -0.5 * lobe.exponent);
+    for (int k = 0; k < terms; k++) {
+      for (int c = 0; c < 4; c++) next[4 * k + c] = prev[4 * k + c] + term * colour[c];
+      term *= u;
     }
   }
 }
@@ -88,7 +103,8 @@ struct Cone {
   unsigned texel;  // index of the result texel
   int y0, y1;      // rows of the face it may reach
   double b, c;     // d.V, d.N
-  double coefA[kMaxTerms];  // scale * binom(n, k) * (d.U)^k per term
+  // scale[j] binom(n + j, k) (d.U)^k, k = 0 .. terms - 1, for each j
+  double coefA[kMaxPrefixFitDegree + 1][kMaxTerms];
 };
 
 struct Job {
@@ -122,16 +138,17 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
     while (x0 > 0 && passes(x0 - 1)) x0--;
     while (x1 + 1 < int(edge) && passes(x1 + 1)) x1++;
 
+    // The powers q^(n + j) = (Au + m)^(n + j) by the binomial theorem.
     const double m = cone.b * v + cone.c;
+    // m^i at mk[i], with zeros below i = 0 for the terms a power lacks.
+    double mkStore[kMaxPrefixFitDegree + kMaxTerms] = {};
+    double* mk = mkStore + kMaxPrefixFitDegree;
+    mk[0] = 1.0;
+    for (int k = 1; k < job.terms; k++) mk[k] = mk[k - 1] * m;
     double coef[kMaxTerms];
-    int q = 0;
-    for (int i = 0; i < job.lobe.families; i++) {
-      const int n = job.lobe.power[i];
-      double mk[kMaxPower + 2];
-      mk[0] = 1.0;
-      for (int k = 1; k <= n; k++) mk[k] = mk[k - 1] * m;
-      for (int k = 0; k <= n; k++, q++) coef[q] = cone.coefA[q] * mk[n - k];
-    }
+    for (int k = 0; k < job.terms; k++) coef[k] = cone.coefA[0][k] * mk[job.lobe.power - k];
+    for (int j = 1; j <= job.lobe.degree; j++)
+      for (int k = 0; k < job.terms; k++) coef[k] += cone.coefA[j][k] * mk[job.lobe.power + j - k];
     const double* lo = table + size_t(x0) * stride;
     const double* hi = table + size_t(x1 + 1) * stride;
     double s[4] = {0, 0, 0, 0};
@@ -147,30 +164,46 @@ bool prefixLobe(float cosinePower, float cosCone, PrefixLobe& lobe) {
   const double p = cosinePower;
   const double k = cosCone;
   const double n = std::round(p);
-  if (!(n >= 1.0 && n <= kMaxPower) || !(k > 0.0 && k < 1.0)) return false;
   const double e = p - n;
-  lobe.families = 1;
-  lobe.power[0] = int(n);
+  if (!(n >= 1.0 && n <= kMaxPower) || !(k > 0.0 && k < 1.0) || !(std::fabs(e) <= 1e-3)) return false;
+  lobe.power = int(n);
+  lobe.exponent = p;
+  lobe.degree = 0;
+  for (double& s : lobe.scale) s = 0.0;
   lobe.scale[0] = 1.0;
-  lobe.power[1] = 0;
-  lobe.scale[1] = 0.0;
+  lobe.errorBound = 0.0;
   if (e == 0.0) return true;
-  // log c on [k, 1] lies above its chord, slope s, by at most D at c = 1/s;
-  // log c ~ s (c - 1) + D / 2 is off by D / 2 at most.
-  const double s = -std::log(k) / (1.0 - k);
-  const double D = s - 1.0 - std::log(s);
-  if (!(std::fabs(e) * D <= kMaxFitError) || std::fabs(e) > 1e-3) return false;
-  // c^n exp(e log c) ~ c^n (1 + e (s (c - 1) + D / 2)).
-  lobe.families = 2;
-  lobe.power[1] = int(n) + 1;
-  lobe.scale[0] = 1.0 + e * (D / 2.0 - s);
-  lobe.scale[1] = e * s;
-  return true;
+  // q = c r lies in (k, sqrt(3)] inside the cone. The weight's relative error
+  // exp(e (log q - P(q))) spans e times the spread of log q - P (sampled
+  // densely; both are smooth), plus the dropped (e P)^2 / 2.
+  const double lo = k, hi = std::sqrt(3.0);
+  for (int degree = 1; degree <= kMaxPrefixFitDegree; degree++) {
+    double coef[kMaxPrefixFitDegree + 1];
+    fitLog(lo, hi, degree, coef);
+    double low = HUGE_VAL, high = -HUGE_VAL, largest = 0.0;
+    constexpr int kSamples = 4096;
+    for (int i = 0; i <= kSamples; i++) {
+      const double q = lo + (hi - lo) * i / kSamples;
+      double P = 0.0;
+      for (int j = degree; j >= 0; j--) P = P * q + coef[j];
+      low = std::min(low, std::log(q) - P);
+      high = std::max(high, std::log(q) - P);
+      largest = std::max(largest, std::fabs(P));
+    }
+    const double bound = 1.01 * std::fabs(e) * (high - low) + std::pow(e * largest, 2);
+    if (bound > kMaxFitError) continue;
+    lobe.degree = degree;
+    lobe.scale[0] = 1.0 + e * coef[0];
+    for (int j = 1; j <= degree; j++) lobe.scale[j] = e * coef[j];
+    lobe.errorBound = bound;
+    return true;
+  }
+  return false;
 }
 
 bool prefixFilterPays(uint32_t sourceEdge, unsigned size, float cosinePower) {
   PrefixLobe lobe;
-  return sourceEdge >= kMinSourceEdge && size > 0 &&
+  return sourceEdge >= kMinSourceEdge && size >= kMinSize && size <= kMaxSize &&
          prefixLobe(cosinePower, cosf(cosinePowerConeAngle(cosinePower)), lobe);
 }
 
@@ -199,6 +232,7 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
     for (int f = 0; f < 6; f++) {
       const FaceAxes& axes = faceAxes[f];
       cones.clear();
+      int yMin = int(edge), yMax = -1;
       for (unsigned i = 0; i < dirs.size(); i++) {
         const Vector3& d = dirs[i];
         Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, {}};
@@ -206,14 +240,15 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
         const double a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
         cone.b = double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z;
         cone.c = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
-        int q = 0;
-        for (int j = 0; j < job.lobe.families; j++) {
+        for (int j = 0; j <= job.lobe.degree; j++) {
           double ak = job.lobe.scale[j];
-          for (int k = 0; k <= job.lobe.power[j]; k++, q++) {
-            cone.coefA[q] = ak * binomials.c[job.lobe.power[j]][k];
+          for (int t = 0; t < job.terms; t++) {
+            cone.coefA[j][t] = ak * binomials.c[job.lobe.power + j][t];
             ak *= a;
           }
         }
+        yMin = std::min(yMin, cone.y0);
+        yMax = std::max(yMax, cone.y1);
         cones.push_back(cone);
       }
       if (cones.empty()) continue;
@@ -223,8 +258,8 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
       const size_t rowBytes = cones.size() * 4 * sizeof(double);
       const uint32_t bandRows = uint32_t(std::max<size_t>(1, std::min<size_t>(edge, kBandBytes / rowBytes)));
       rowSums.resize(size_t(bandRows) * cones.size() * 4);
-      for (uint32_t b0 = 0; b0 < edge; b0 += bandRows) {
-        const uint32_t b1 = std::min(edge, b0 + bandRows);
+      for (uint32_t b0 = uint32_t(yMin); b0 <= uint32_t(yMax); b0 += bandRows) {
+        const uint32_t b1 = std::min(uint32_t(yMax) + 1, b0 + bandRows);
         pool.Loop(
             [&](int begin, int end) {
               thread_local std::vector<double> table;

@@ -9,11 +9,13 @@
 // row form one run (the cone is convex); its ends are found by the same float
 // test the scans make.
 //
-// A power p = n + e near an integer is taken as c^p = c^n exp(e log c) with
-// log c replaced by its best linear fit on [cos(cone), 1] (up to a constant,
-// which the normalisation removes): w = c^n (a + b c), two families n and n + 1.
-// The relative error of the result stays below |e| * D, D the peak-to-peak
-// error of that fit (about 3e-7 at p = 10.0000048).
+// With q = d.t r = Au + m, the weight is c^p = q^p / r^p; the texel's share
+// 1 / r^p goes into the tables, so a power p = n + e near an integer needs only
+// q^p = q^n exp(e log q) ~ q^n (1 + e P(q)), P a low-degree polynomial close to
+// log q (up to a constant, which the normalisation removes) on the range q
+// takes in the cone, (cos(cone), sqrt(3)]: one family of n + deg P + 1 powers
+// of u. The relative error of the result stays below the fit's bound (below
+// 1e-7 where the path is taken).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +27,15 @@ class ThreadPool;
 
 namespace nvtt2 {
 
-// The weight c^p as sum_i scale[i] * c^power[i].
+constexpr int kMaxPrefixFitDegree = 4;
+
+// The weight c^p ~ (q^n sum_j scale[j] q^j) / r^exponent, j = 0 .. degree.
 struct PrefixLobe {
-  int families;
-  int power[2];
-  double scale[2];
+  int power;
+  double exponent;
+  int degree;
+  double scale[kMaxPrefixFitDegree + 1];
+  double errorBound;  // of the result's relative error from the fit
 };
 
 // Whether the power is one the prefix sums serve (and how); false otherwise.
