@@ -115,12 +115,15 @@ struct Job {
 };
 
 // Weight and colour sums of each cone over the texels of row y of face f that
-// pass the scans' float test; table holds the row's prefix sums.
+// pass the scans' float test; table holds the row's prefix sums. Terms is
+// job.terms when the count is fixed at compile time (the common lobes), else 0.
+template <int Terms>
 void addRow(const Job& job, int f, uint32_t y, const double* table, const std::vector<Cone>& cones, double* out) {
   const CubeSurface::Private& source = *job.source;
   const TexelTable& texels = *source.texelTable;
   const uint32_t edge = source.edgeLength;
-  const size_t stride = size_t(job.terms) * 4;
+  const int terms = Terms ? Terms : job.terms;
+  const size_t stride = size_t(terms) * 4;
   const double v = faceCoordinate(y, edge);
   for (size_t j = 0; j < cones.size(); j++) {
     const Cone& cone = cones[j];
@@ -132,11 +135,17 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
     // The run of passing texels (the cone is convex): tighten the
     // conservative bound, and widen it should the float test reach past it.
     auto passes = [&](int x) { return dot(cone.d, texels.direction(f, uint32_t(x), y)) > job.cosCone; };
-    while (x0 <= x1 && !passes(x0)) x0++;
-    if (x0 > x1) continue;
-    while (!passes(x1)) x1--;
-    while (x0 > 0 && passes(x0 - 1)) x0--;
-    while (x1 + 1 < int(edge) && passes(x1 + 1)) x1++;
+    if (passes(x0)) {
+      while (x0 > 0 && passes(x0 - 1)) x0--;
+    } else {
+      while (++x0 <= x1 && !passes(x0)) {}
+      if (x0 > x1) continue;
+    }
+    if (passes(x1)) {
+      while (x1 + 1 < int(edge) && passes(x1 + 1)) x1++;
+    } else {
+      while (!passes(--x1)) {}
+    }
 
     // The powers q^(n + j) = (Au + m)^(n + j) by the binomial theorem.
     const double m = cone.b * v + cone.c;
@@ -144,15 +153,15 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
     double mkStore[kMaxPrefixFitDegree + kMaxTerms] = {};
     double* mk = mkStore + kMaxPrefixFitDegree;
     mk[0] = 1.0;
-    for (int k = 1; k < job.terms; k++) mk[k] = mk[k - 1] * m;
+    for (int k = 1; k < terms; k++) mk[k] = mk[k - 1] * m;
     double coef[kMaxTerms];
-    for (int k = 0; k < job.terms; k++) coef[k] = cone.coefA[0][k] * mk[job.lobe.power - k];
+    for (int k = 0; k < terms; k++) coef[k] = cone.coefA[0][k] * mk[job.lobe.power - k];
     for (int j = 1; j <= job.lobe.degree; j++)
-      for (int k = 0; k < job.terms; k++) coef[k] += cone.coefA[j][k] * mk[job.lobe.power + j - k];
+      for (int k = 0; k < terms; k++) coef[k] += cone.coefA[j][k] * mk[job.lobe.power + j - k];
     const double* lo = table + size_t(x0) * stride;
     const double* hi = table + size_t(x1 + 1) * stride;
     double s[4] = {0, 0, 0, 0};
-    for (int t = 0; t < job.terms; t++)
+    for (int t = 0; t < terms; t++)
       for (int c = 0; c < 4; c++) s[c] += coef[t] * (hi[4 * t + c] - lo[4 * t + c]);
     for (int c = 0; c < 4; c++) sums[c] = s[c];
   }
@@ -267,10 +276,14 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
               for (int i = begin; i < end; i++) {
                 const uint32_t y = b0 + uint32_t(i);
                 buildRow(source, job.lobe, f, y, table.data());
-                addRow(job, f, y, table.data(), cones, rowSums.data() + size_t(i) * cones.size() * 4);
+                double* out = rowSums.data() + size_t(i) * cones.size() * 4;
+                // p = 1 and p = 10 + e (a cubic fit): the two levels that take this path.
+                if (job.terms == 2) addRow<2>(job, f, y, table.data(), cones, out);
+                else if (job.terms == 14) addRow<14>(job, f, y, table.data(), cones, out);
+                else addRow<0>(job, f, y, table.data(), cones, out);
               }
             },
-            int(b1 - b0), 1);
+            int(b1 - b0), 2);
         pool.Loop(
             [&](int begin, int end) {
               for (int j = begin; j < end; j++) {
