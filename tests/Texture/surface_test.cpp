@@ -105,6 +105,31 @@ TEST(Surface, SetImageFromEachInputFormat) {
   EXPECT_FALSE(s.setImage(nvtt::InputFormat(7), 3, 1, 1, red));
 }
 
+// Converting into a surface of the same size may reuse its planes: never those
+// of a copy, nor when the texels come from those planes.
+TEST(Surface, SetImageIntoSharedOrOwnPlanes) {
+  Surface s = numbered(3, 2);
+  const Surface copy = s;
+  const float rgba[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  ASSERT_TRUE(s.setImage(nvtt::InputFormat_RGBA_32F, 3, 2, 1, rgba));
+  const Surface& cs = s;
+  for (int c = 0; c < 4; ++c)
+    for (int t = 0; t < 6; ++t) {
+      ASSERT_EQ(cs.channel(c)[t], rgba[t * 4 + c]);
+      ASSERT_EQ(copy.channel(c)[t], float(c * 1000 + t));
+    }
+
+  // All 24 floats of s read as 6 x 1 interleaved texels, then as a 24 x 1 red plane.
+  std::vector<float> planar(cs.data(), cs.data() + 24);
+  ASSERT_TRUE(s.setImage(nvtt::InputFormat_RGBA_32F, 3, 2, 1, cs.data()));
+  for (int c = 0; c < 4; ++c)
+    for (int t = 0; t < 6; ++t) ASSERT_EQ(cs.channel(c)[t], planar[size_t(t) * 4 + c]);
+  planar.assign(cs.data(), cs.data() + 24);
+  ASSERT_TRUE(s.setImage(nvtt::InputFormat_R_32F, 24, 1, 1, cs.data()));
+  for (int t = 0; t < 24; ++t) ASSERT_EQ(cs.channel(0)[t], planar[size_t(t)]);
+  for (int t = 0; t < 24; ++t) ASSERT_EQ(cs.channel(3)[t], 0.0f);
+}
+
 TEST(Surface, SetImageFromHalves) {
   struct Case {
     uint16_t half;

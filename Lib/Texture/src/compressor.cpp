@@ -1,21 +1,35 @@
 // The Compressor: whole textures (process) and header-then-levels (outputHeader
-// and compress). Levels are written as they are made, so at most the current
-// level and the next one are held besides the input.
+// and compress). Levels are handed to the writer as they are made; besides the
+// input, the current level, the next one and the writer's bounded queue are held.
 #include <nvtt/nvtt.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "dds_writer.h"
 #include "format_table.h"
+#include "level_writer.h"
 #include "mipmap.h"
 #include "options_private.h"
+#include "parallel.h"
 
 namespace nvtt {
 namespace {
 
-bool writeLevel(const FormatEntry& format, const Surface& level, std::FILE* file) {
+// The encoded bytes of a level, in a buffer left unset until the encoder's
+// threads fill it.
+std::unique_ptr<uint8_t[]> encodeLevel(const FormatEntry& format, const float* const planes[4], int width,
+                                       int height) {
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(format.levelBytes(width, height))]);
+  format.encode(planes, width, height, bytes.get());
+  return bytes;
+}
+
+void writeLevel(LevelWriter& writer, const FormatEntry& format, const Surface& level) {
   const float* planes[4] = {level.channel(0), level.channel(1), level.channel(2), level.channel(3)};
-  return format.write(planes, level.width(), level.height(), file);
+  writer.put(encodeLevel(format, planes, level.width(), level.height()),
+             size_t(format.levelBytes(level.width(), level.height())));
 }
 
 // The top level after the maximum extent: the largest side shrunk to the
@@ -69,25 +83,45 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
   if (!file) return fail(Error_FileOpen);
   Error error = Error_FileWrite;
   bool ok = writeDdsHeader(file, description);
-  for (int face = 0; ok && face < in.faceCount(); ++face) {
-    Surface level;
-    for (int mip = 0; ok && mip < description.levels; ++mip) {
-      const int w = halvedExtent(description.width, mip), h = halvedExtent(description.height, mip);
-      const std::vector<uint8_t>* given = resized && mip > 0 ? nullptr : in.image(face, mip);
-      if (given) {
-        ok = level.setImage(in.format, halvedExtent(in.width, mip),
-                            halvedExtent(in.height, mip), 1, given->data());
-        if (ok && mip == 0 && resized) level = boxResize(level, w, h);
-      } else {
-        level = boxResize(level, w, h);  // from the level above
-      }
-      if (!ok || level.isNull()) {
-        error = Error_InvalidInput;
-        ok = false;
-      } else {
-        ok = writeLevel(*format, level, file);
+  {
+    Surface top;  // the given top level, when it is filtered to the maximum extent
+    LevelWriter writer(file, threadCount() > 1);
+    // The levels of the face being written; each face refills the planes of the one before.
+    std::vector<Surface> levels(size_t(description.levels));
+    for (int face = 0; ok && face < in.faceCount(); ++face) {
+      ImageView above;  // the latest level, which the next is filtered from
+      for (int mip = 0; ok && mip < description.levels; ++mip) {
+        const int w = halvedExtent(description.width, mip), h = halvedExtent(description.height, mip);
+        Surface& level = levels[size_t(mip)];
+        const std::vector<uint8_t>* given = resized && mip > 0 ? nullptr : in.image(face, mip);
+        if (given) {
+          const int gw = halvedExtent(in.width, mip), gh = halvedExtent(in.height, mip);
+          // Float texels stored as given need no conversion: the input is written and filtered as it is.
+          if (mip == 0 && !resized && format->storesRgba32f && in.format == InputFormat_RGBA_32F &&
+              given->size() == format->levelBytes(gw, gh)) {
+            writer.putBorrowed(given->data(), given->size());
+            above = ImageView::rgba32f(given->data(), gw, gh);
+            ok = !writer.failed();
+            continue;
+          }
+          if (mip == 0 && resized) {
+            ok = top.setImage(in.format, gw, gh, 1, given->data()) && boxResize(ImageView::planes(top), w, h, level);
+          } else {
+            ok = level.setImage(in.format, gw, gh, 1, given->data());
+          }
+        } else {
+          ok = boxResize(above, w, h, level);  // from the level above
+        }
+        if (!ok) {
+          error = Error_InvalidInput;
+        } else {
+          above = ImageView::planes(level);
+          writeLevel(writer, *format, level);
+          ok = !writer.failed();
+        }
       }
     }
+    if (!writer.finish() && ok) ok = false;
   }
   if (std::fclose(file) != 0 && ok) {
     ok = false;
@@ -147,7 +181,8 @@ bool Compressor::compress(int width, int height, int depth, int face, int mipmap
 
   const size_t plane = size_t(width) * size_t(height);
   const float* planes[4] = {rgba, rgba + plane, rgba + 2 * plane, rgba + 3 * plane};
-  if (!d.format->write(planes, width, height, out.file)) {
+  const size_t size = size_t(d.format->levelBytes(width, height));
+  if (std::fwrite(encodeLevel(*d.format, planes, width, height).get(), 1, size, out.file) != size) {
     out.close();
     return fail(Error_FileWrite);
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "options_private.h"
 
@@ -18,8 +17,9 @@ struct FormatEntry {
   uint32_t bitsPerTexel;  // 0 for 4 x 4 blocks of 16 bytes
   uint32_t legacyFourCC;  // 0: only the DX10 header can describe it
   uint32_t dxgiFormat;
-  // Writes one level from four planes of width x height floats; false when the write fails.
-  bool (*write)(const float* const planes[4], int width, int height, std::FILE* file);
+  bool storesRgba32f;  // the stored texels are laid out exactly as InputFormat_RGBA_32F
+  // One level from four planes of width x height floats into levelBytes(width, height) bytes.
+  void (*encode)(const float* const planes[4], int width, int height, uint8_t* out);
 
   bool blockCompressed() const { return bitsPerTexel == 0; }
   uint64_t levelBytes(int width, int height) const;

@@ -1,7 +1,11 @@
 #include "mipmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "parallel.h"
 
 namespace nvtt {
 namespace {
@@ -27,31 +31,70 @@ std::vector<std::vector<Tap>> boxTaps(int n, int m) {
   return taps;
 }
 
+// sum + term, except that a NaN sum stays as it is: when both are NaN the first
+// in tap order decides the payload, whichever operand order the compiler picks.
+inline double accumulate(double sum, double term) { return std::isnan(sum) ? sum : sum + term; }
+
+inline float load(const uint8_t* p) {
+  float v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 }  // namespace
 
-Surface boxResize(const Surface& src, int width, int height) {
-  Surface dst;
-  if (src.isNull() || !dst.setImage(width, height, 1)) return dst;
-  const int sw = src.width(), sh = src.height();
+ImageView ImageView::planes(const Surface& surface) {
+  ImageView v;
+  for (int c = 0; c < 4; ++c) v.channel[c] = reinterpret_cast<const uint8_t*>(surface.channel(c));
+  v.texelBytes = sizeof(float);
+  v.width = surface.width();
+  v.height = surface.height();
+  return v;
+}
+
+ImageView ImageView::rgba32f(const void* texels, int width, int height) {
+  ImageView v;
+  for (int c = 0; c < 4; ++c) v.channel[c] = static_cast<const uint8_t*>(texels) + c * sizeof(float);
+  v.texelBytes = 4 * sizeof(float);
+  v.width = width;
+  v.height = height;
+  return v;
+}
+
+bool boxResize(const ImageView& src, int width, int height, Surface& dst) {
+  if (!src.channel[0] || src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return false;
+  if ((dst.width() != width || dst.height() != height || dst.depth() != 1) && !dst.setImage(width, height, 1))
+    return false;
+  const int sw = src.width, sh = src.height;
+  const size_t step = src.texelBytes;
   const auto xTaps = boxTaps(sw, width), yTaps = boxTaps(sh, height);
-  std::vector<double> rows(size_t(width) * size_t(sh));  // horizontal pass of one plane
-  for (int c = 0; c < 4; ++c) {
-    const float* in = src.channel(c);
-    for (int y = 0; y < sh; ++y)
-      for (int x = 0; x < width; ++x) {
-        double sum = 0.0;
-        for (const Tap& t : xTaps[size_t(x)]) sum += t.weight * double(in[size_t(y) * sw + t.index]);
-        rows[size_t(y) * width + x] = sum;
-      }
-    float* out = dst.channel(c);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        double sum = 0.0;
-        for (const Tap& t : yTaps[size_t(y)]) sum += t.weight * rows[size_t(t.index) * width + x];
-        out[size_t(y) * width + x] = float(sum);
-      }
-  }
-  return dst;
+  float* out[4];
+  for (int c = 0; c < 4; ++c) out[c] = dst.channel(c);
+  // Each destination row sums its source rows' horizontal sums, weighted, in
+  // tap order: a source row shared by two destination rows is summed twice,
+  // the same way both times.
+  auto rowsOf = [&](size_t y0, size_t y1) {
+    std::vector<double> sums(size_t(width) * 4);
+    for (size_t y = y0; y < y1; ++y) {
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (const Tap& ty : yTaps[y])
+        for (int c = 0; c < 4; ++c) {
+          const uint8_t* row = src.channel[c] + size_t(ty.index) * size_t(sw) * step;
+          double* acc = sums.data() + size_t(c) * width;
+          for (int x = 0; x < width; ++x) {
+            double sum = 0.0;
+            for (const Tap& tx : xTaps[size_t(x)]) sum = accumulate(sum, tx.weight * double(load(row + size_t(tx.index) * step)));
+            acc[x] = accumulate(acc[x], ty.weight * sum);
+          }
+        }
+      for (int c = 0; c < 4; ++c)
+        for (int x = 0; x < width; ++x) out[c][y * width + x] = float(sums[size_t(c) * width + x]);
+    }
+  };
+  // About 32K source texels per range at least.
+  const size_t sourcePerRow = std::max<size_t>(1, size_t(sw) * size_t(sh) / size_t(height));
+  parallelFor(size_t(height), std::max<size_t>(1, (size_t(1) << 15) / sourcePerRow), rowsOf);
+  return true;
 }
 
 }  // namespace nvtt

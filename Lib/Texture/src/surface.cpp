@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include "half.h"
+#include "parallel.h"
 
 namespace nvtt {
 
@@ -15,7 +18,17 @@ struct Surface::Private {
   int refCount = 1;
   int width = 0, height = 0, depth = 0;
   size_t planeSize = 0;
-  std::vector<float> data;  // four planes of planeSize floats
+  // Four planes of planeSize floats, left unset on allocation: the large ones
+  // are filled on many threads, which also spreads the first-touch page faults.
+  std::unique_ptr<float[]> data;
+
+  Private() = default;
+  Private(const Private& other)
+      : width(other.width), height(other.height), depth(other.depth), planeSize(other.planeSize),
+        data(new float[4 * other.planeSize]) {
+    std::copy(other.data.get(), other.data.get() + 4 * planeSize, data.get());
+  }
+  Private& operator=(const Private&) = delete;
 };
 
 namespace {
@@ -27,6 +40,9 @@ size_t texelCount(int w, int h, int d) {
   if (n > std::numeric_limits<size_t>::max() / (4 * sizeof(float))) return 0;
   return size_t(n);
 }
+
+// Texels per range of the parallel conversions: large enough to hide the cost of a thread.
+constexpr size_t kTexelGrain = size_t(1) << 15;
 
 bool gammaIsOne(float gamma) { return std::fabs(gamma - 1.0f) <= 0.0001f * std::max(1.0f, std::fabs(gamma)); }
 
@@ -63,33 +79,44 @@ int Surface::width() const { return m ? m->width : 0; }
 int Surface::height() const { return m ? m->height : 0; }
 int Surface::depth() const { return m ? m->depth : 0; }
 
-const float* Surface::data() const { return m ? m->data.data() : nullptr; }
+const float* Surface::data() const { return m ? m->data.get() : nullptr; }
 
 float* Surface::data() {
   detach();
-  return m ? m->data.data() : nullptr;
+  return m ? m->data.get() : nullptr;
 }
 
 const float* Surface::channel(int i) const {
   if (!m || i < 0 || i > 3) return nullptr;
-  return m->data.data() + size_t(i) * m->planeSize;
+  return m->data.get() + size_t(i) * m->planeSize;
 }
 
 float* Surface::channel(int i) {
   if (!m || i < 0 || i > 3) return nullptr;
   detach();
-  return m->data.data() + size_t(i) * m->planeSize;
+  return m->data.get() + size_t(i) * m->planeSize;
 }
 
-bool Surface::setImage(int w, int h, int d) {
-  const size_t n = texelCount(w, h, d);
-  if (n == 0) return false;
-  Private* body = new Private;
+namespace {
+
+Surface::Private* newBody(int w, int h, int d, size_t n) {
+  Surface::Private* body = new Surface::Private;
   body->width = w;
   body->height = h;
   body->depth = d;
   body->planeSize = n;
-  body->data.assign(4 * n, 0.0f);
+  body->data.reset(new float[4 * n]);
+  return body;
+}
+
+}  // namespace
+
+bool Surface::setImage(int w, int h, int d) {
+  const size_t n = texelCount(w, h, d);
+  if (n == 0) return false;
+  Private* body = newBody(w, h, d, n);
+  float* p = body->data.get();
+  parallelFor(4 * n, kTexelGrain, [p](size_t begin, size_t end) { std::fill(p + begin, p + end, 0.0f); });
   if (m && --m->refCount == 0) delete m;
   m = body;
   return true;
@@ -100,53 +127,71 @@ bool Surface::setImage(InputFormat format, int w, int h, int d, const void* src)
   if (format != InputFormat_BGRA_8UB && format != InputFormat_RGBA_16F && format != InputFormat_RGBA_32F &&
       format != InputFormat_R_32F)
     return false;
-  Surface image;
-  image.setImage(w, h, d);
-  const size_t n = image.m->planeSize;
-  float* r = image.m->data.data();
+  const size_t n = texelCount(w, h, d);
+  // A surface of the same size that nothing else shares is filled in place
+  // (the compressor converts every face of a cube into the same one), unless
+  // the texels come from its own planes.
+  const uintptr_t from = reinterpret_cast<uintptr_t>(src);
+  const bool own = m && from >= reinterpret_cast<uintptr_t>(m->data.get()) &&
+                   from < reinterpret_cast<uintptr_t>(m->data.get() + 4 * m->planeSize);
+  Private* body = m;
+  if (!m || m->refCount > 1 || own || m->width != w || m->height != h || m->depth != d) body = newBody(w, h, d, n);
+  float* r = body->data.get();
   float* g = r + n;
   float* b = g + n;
   float* a = b + n;
+  const uint8_t* bytes = static_cast<const uint8_t*>(src);
+  std::function<void(size_t, size_t)> convert;
   switch (format) {
-    case InputFormat_BGRA_8UB: {
-      const uint8_t* p = static_cast<const uint8_t*>(src);
-      for (size_t i = 0; i < n; ++i, p += 4) {
-        b[i] = p[0] / 255.0f;
-        g[i] = p[1] / 255.0f;
-        r[i] = p[2] / 255.0f;
-        a[i] = p[3] / 255.0f;
-      }
+    case InputFormat_BGRA_8UB:
+      convert = [=](size_t begin, size_t end) {
+        const uint8_t* p = bytes + 4 * begin;
+        for (size_t i = begin; i < end; ++i, p += 4) {
+          b[i] = p[0] / 255.0f;
+          g[i] = p[1] / 255.0f;
+          r[i] = p[2] / 255.0f;
+          a[i] = p[3] / 255.0f;
+        }
+      };
       break;
-    }
-    case InputFormat_RGBA_16F: {
-      const uint8_t* p = static_cast<const uint8_t*>(src);
-      for (size_t i = 0; i < n; ++i) {
-        uint16_t t[4];
-        std::memcpy(t, p + 8 * i, sizeof t);
-        r[i] = halfToFloat(t[0]);
-        g[i] = halfToFloat(t[1]);
-        b[i] = halfToFloat(t[2]);
-        a[i] = halfToFloat(t[3]);
-      }
+    case InputFormat_RGBA_16F:
+      convert = [=](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+          uint16_t t[4];
+          std::memcpy(t, bytes + 8 * i, sizeof t);
+          r[i] = halfToFloat(t[0]);
+          g[i] = halfToFloat(t[1]);
+          b[i] = halfToFloat(t[2]);
+          a[i] = halfToFloat(t[3]);
+        }
+      };
       break;
-    }
-    case InputFormat_RGBA_32F: {
-      const uint8_t* p = static_cast<const uint8_t*>(src);
-      for (size_t i = 0; i < n; ++i) {
-        float t[4];
-        std::memcpy(t, p + 16 * i, sizeof t);
-        r[i] = t[0];
-        g[i] = t[1];
-        b[i] = t[2];
-        a[i] = t[3];
-      }
+    case InputFormat_RGBA_32F:
+      convert = [=](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+          float t[4];
+          std::memcpy(t, bytes + 16 * i, sizeof t);
+          r[i] = t[0];
+          g[i] = t[1];
+          b[i] = t[2];
+          a[i] = t[3];
+        }
+      };
       break;
-    }
-    case InputFormat_R_32F:
-      std::memcpy(r, src, n * sizeof(float));  // green, blue and alpha stay 0
+    case InputFormat_R_32F:  // green, blue and alpha are 0
+      convert = [=](size_t begin, size_t end) {
+        std::memcpy(r + begin, bytes + 4 * begin, (end - begin) * sizeof(float));
+        std::fill(g + begin, g + end, 0.0f);
+        std::fill(b + begin, b + end, 0.0f);
+        std::fill(a + begin, a + end, 0.0f);
+      };
       break;
   }
-  *this = image;
+  parallelFor(n, kTexelGrain, convert);
+  if (body != m) {
+    if (m && --m->refCount == 0) delete m;
+    m = body;
+  }
   return true;
 }
 
@@ -223,7 +268,7 @@ bool Surface::copy(const Surface& src, int xsrc, int ysrc, int zsrc, int xsize, 
   detach();
   for (int c = 0; c < 4; ++c) {
     const float* s = from.channel(c);
-    float* d = m->data.data() + size_t(c) * m->planeSize;
+    float* d = m->data.get() + size_t(c) * m->planeSize;
     for (int z = 0; z < zsize; ++z)
       for (int y = 0; y < ysize; ++y)
         std::memmove(d + (size_t(zdst + z) * m->height + size_t(ydst + y)) * m->width + size_t(xdst),

@@ -1,0 +1,21 @@
+// The library's own parallel loop: work is split into index ranges handed to
+// short-lived threads. Every caller computes each index the same way whichever
+// thread takes it, so results do not depend on the thread count.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace nvtt {
+
+// Threads the loops (and the BC6H encoder) may use; 0, the default, means one
+// per hardware thread. Setting 1 gives the single-threaded reference run.
+void setThreadCount(int threads);
+int threadCount();  // the resolved count, at least 1
+
+// Calls body(begin, end) on disjoint ranges that cover [0, count), each at
+// least `grain` indices long except the last, and returns when all are done.
+// Small counts stay on the calling thread.
+void parallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body);
+
+}  // namespace nvtt
