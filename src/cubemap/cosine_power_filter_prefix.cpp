@@ -102,9 +102,7 @@ struct Cone {
   Vector3 d;
   unsigned texel;  // index of the result texel
   int y0, y1;      // rows of the face it may reach
-  double b, c;     // d.V, d.N
-  // scale[j] binom(n + j, k) (d.U)^k, k = 0 .. terms - 1, for each j
-  double coefA[kMaxPrefixFitDegree + 1][kMaxTerms];
+  double a, b, c;  // d.U, d.V, d.N
 };
 
 struct Job {
@@ -112,13 +110,16 @@ struct Job {
   PrefixLobe lobe;
   int terms;
   float cosCone;
+  // scale[j] binom(n + j, k), k = 0 .. terms - 1, for each j
+  double coef[kMaxPrefixFitDegree + 1][kMaxTerms];
 };
 
 // Weight and colour sums of each cone over the texels of row y of face f that
 // pass the scans' float test; table holds the row's prefix sums. Terms is
 // job.terms when the count is fixed at compile time (the common lobes), else 0.
 template <int Terms>
-void addRow(const Job& job, int f, uint32_t y, const double* table, const std::vector<Cone>& cones, double* out) {
+void addRow(const Job& job, int f, uint32_t y, const double* table, const std::vector<Cone>& cones,
+            const std::vector<int>& rowRanges, double* out) {
   const CubeSurface::Private& source = *job.source;
   const TexelTable& texels = *source.texelTable;
   const uint32_t edge = source.edgeLength;
@@ -126,10 +127,11 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
   const size_t stride = size_t(terms) * 4;
   const double v = faceCoordinate(y, edge);
   for (size_t j = 0; j < cones.size(); j++) {
-    const Cone& cone = cones[j];
     double* sums = out + 4 * j;
     for (int c = 0; c < 4; c++) sums[c] = 0.0;
-    if (int(y) < cone.y0 || int(y) > cone.y1) continue;
+    // The rows apart from the cones: most cones miss most rows.
+    if (int(y) < rowRanges[2 * j] || int(y) > rowRanges[2 * j + 1]) continue;
+    const Cone& cone = cones[j];
     int x0 = 0, x1 = -1;
     if (!cone.bounds.columns(y, x0, x1)) continue;
     // The run of passing texels (the cone is convex): tighten the
@@ -155,9 +157,11 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
     mk[0] = 1.0;
     for (int k = 1; k < terms; k++) mk[k] = mk[k - 1] * m;
     double coef[kMaxTerms];
-    for (int k = 0; k < terms; k++) coef[k] = cone.coefA[0][k] * mk[job.lobe.power - k];
+    for (int k = 0; k < terms; k++) coef[k] = job.coef[0][k] * mk[job.lobe.power - k];
     for (int j = 1; j <= job.lobe.degree; j++)
-      for (int k = 0; k < terms; k++) coef[k] += cone.coefA[j][k] * mk[job.lobe.power + j - k];
+      for (int k = 0; k < terms; k++) coef[k] += job.coef[j][k] * mk[job.lobe.power + j - k];
+    double ak = 1.0;
+    for (int k = 0; k < terms; k++, ak *= cone.a) coef[k] *= ak;
     const double* lo = table + size_t(x0) * stride;
     const double* hi = table + size_t(x1 + 1) * stride;
     double s[4] = {0, 0, 0, 0};
@@ -226,6 +230,9 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
   job.cosCone = cosf(coneAngle);
   LIB_ASSERT(prefixLobe(cosinePower, job.cosCone, job.lobe));
   job.terms = termCount(job.lobe);
+  for (int j = 0; j <= kMaxPrefixFitDegree; j++)
+    for (int k = 0; k < kMaxTerms; k++)
+      job.coef[j][k] = j <= job.lobe.degree ? job.lobe.scale[j] * binomials.c[job.lobe.power + j][k] : 0.0;
   const size_t faceTexels = size_t(size) * size;
   std::vector<Vector3> dirs(6 * faceTexels);
   for (unsigned f = 0; f < 6; f++)
@@ -237,27 +244,24 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
   if (edge >= 2) {
     const size_t tableDoubles = (size_t(edge) + 1) * size_t(job.terms) * 4;
     std::vector<Cone> cones;
+    std::vector<int> rowRanges;  // y0, y1 of each cone
     std::vector<double> rowSums;
     for (int f = 0; f < 6; f++) {
       const FaceAxes& axes = faceAxes[f];
       cones.clear();
+      rowRanges.clear();
       int yMin = int(edge), yMax = -1;
       for (unsigned i = 0; i < dirs.size(); i++) {
         const Vector3& d = dirs[i];
-        Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, {}};
+        Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, 0};
         if (!coneReachesFace(d, f, coneAngle) || !cone.bounds.rows(f, cone.y0, cone.y1)) continue;
-        const double a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
+        cone.a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
         cone.b = double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z;
         cone.c = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
-        for (int j = 0; j <= job.lobe.degree; j++) {
-          double ak = job.lobe.scale[j];
-          for (int t = 0; t < job.terms; t++) {
-            cone.coefA[j][t] = ak * binomials.c[job.lobe.power + j][t];
-            ak *= a;
-          }
-        }
         yMin = std::min(yMin, cone.y0);
         yMax = std::max(yMax, cone.y1);
+        rowRanges.push_back(cone.y0);
+        rowRanges.push_back(cone.y1);
         cones.push_back(cone);
       }
       if (cones.empty()) continue;
@@ -278,9 +282,9 @@ void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Pr
                 buildRow(source, job.lobe, f, y, table.data());
                 double* out = rowSums.data() + size_t(i) * cones.size() * 4;
                 // p = 1 and p = 10 + e (a cubic fit): the two levels that take this path.
-                if (job.terms == 2) addRow<2>(job, f, y, table.data(), cones, out);
-                else if (job.terms == 14) addRow<14>(job, f, y, table.data(), cones, out);
-                else addRow<0>(job, f, y, table.data(), cones, out);
+                if (job.terms == 2) addRow<2>(job, f, y, table.data(), cones, rowRanges, out);
+                else if (job.terms == 14) addRow<14>(job, f, y, table.data(), cones, rowRanges, out);
+                else addRow<0>(job, f, y, table.data(), cones, rowRanges, out);
               }
             },
             int(b1 - b0), 2);
