@@ -413,6 +413,20 @@ TEST(Compressor, ErrorsReachTheHandlerAndFail) {
     input.setTextureLayout(nvtt::TextureType_Cube, 2, 3);
     EXPECT_FALSE(nvtt::Compressor().process(input, c, out.options));
   }
+  {
+    SCOPED_TRACE("format changed after the data: the smaller buffers are not read as the new format");
+    nvtt::InputOptions input;
+    input.setTextureLayout(nvtt::TextureType_2D, 4, 4);
+    input.setFormat(nvtt::InputFormat_R_32F);
+    const std::vector<float> data(16, 1.0f);
+    ASSERT_TRUE(input.setMipmapData(data.data(), 4, 4));
+    input.setFormat(nvtt::InputFormat_RGBA_32F);
+    Output out(ddstest::tempPath("reformatted.dds"));
+    nvtt::CompressionOptions c;
+    setFloatFormat(c, 32);
+    EXPECT_FALSE(nvtt::Compressor().process(input, c, out.options));
+    EXPECT_EQ(out.handler.errors, E{nvtt::Error_InvalidInput});
+  }
 
   nvtt::Compressor compressor;
   nvtt::CompressionOptions half;

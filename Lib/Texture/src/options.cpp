@@ -31,7 +31,11 @@ void InputOptions::setTextureLayout(TextureType type, int width, int height, int
   m->images.clear();
 }
 
-void InputOptions::setFormat(InputFormat format) { m->format = format; }
+void InputOptions::setFormat(InputFormat format) {
+  // Data given in another format no longer describes its texels.
+  if (format != m->format) m->images.clear();
+  m->format = format;
+}
 
 void InputOptions::setMipmapGeneration(bool enabled, int maxLevel) {
   m->generateMipmaps = enabled;

@@ -62,6 +62,7 @@ class InputOptions {
 
   // Drops any mipmap data given before.
   void setTextureLayout(TextureType type, int width, int height, int depth = 1, int arraySize = 1);
+  // A change of format drops the mipmap data given before.
   void setFormat(InputFormat format);
   // maxLevel: the largest number of levels to make (-1: down to 1 x 1).
   void setMipmapGeneration(bool enabled, int maxLevel = -1);
