@@ -48,24 +48,32 @@ void SetCubeFaces(nvtt::InputOptions& input, const CubeImageData& data) {
   }
 }
 
+// The sky's layout and mip settings, shared by the cube and the per-face skybox.
+void SetSkyboxInput(nvtt::InputOptions& input, nvtt::TextureType type, const CubeImageData& data, int size,
+                    int mips) {
+  input.setTextureLayout(type, data.edgeLen, data.edgeLen, 1, 1);
+  input.setFormat(nvtt::InputFormat_RGBA_32F);
+  input.setMipmapGeneration(true, mips);
+  input.setMaxExtents(size);
+}
+
+void WriteSkybox(const nvtt::InputOptions& input, const std::string& file, bool compress) {
+  ErrorHandler handler;
+  nvtt::OutputOptions output;
+  SetDds10Output(output, file, handler);
+  nvtt::CompressionOptions compression;
+  SetSkyboxCompression(compression, compress);
+  Process(input, compression, output, file);
+}
+
 }  // namespace
 
 void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress) {
   const std::string file = outDir + "skybox.dds";
   nvtt::InputOptions input;
-  input.setTextureLayout(nvtt::TextureType_Cube, data.edgeLen, data.edgeLen, 1, 1);
-  input.setFormat(nvtt::InputFormat_RGBA_32F);
-  input.setMipmapGeneration(true, mips);
-  input.setMaxExtents(size);
+  SetSkyboxInput(input, nvtt::TextureType_Cube, data, size, mips);
   SetCubeFaces(input, data);
-
-  ErrorHandler handler;
-  nvtt::OutputOptions output;
-  SetDds10Output(output, file, handler);
-
-  nvtt::CompressionOptions compression;
-  SetSkyboxCompression(compression, compress);
-  Process(input, compression, output, file);
+  WriteSkybox(input, file, compress);
 }
 
 void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, int mips) {
@@ -113,19 +121,9 @@ void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int si
   for (int face = 0; face < 6; ++face) {
     const std::string file = outDir + "skybox_" + kFaceNames[face] + ".dds";
     nvtt::InputOptions input;
-    input.setTextureLayout(nvtt::TextureType_2D, data.edgeLen, data.edgeLen, 1, 1);
-    input.setFormat(nvtt::InputFormat_RGBA_32F);
-    input.setMipmapGeneration(true, mips);
-    input.setMaxExtents(size);
+    SetSkyboxInput(input, nvtt::TextureType_2D, data, size, mips);
     const bool ok = input.setMipmapData(data.faces[face].data(), data.edgeLen, data.edgeLen, 1, 0, 0);
     LIB_ASSERT(ok);
-
-    ErrorHandler handler;
-    nvtt::OutputOptions output;
-    SetDds10Output(output, file, handler);
-
-    nvtt::CompressionOptions compression;
-    SetSkyboxCompression(compression, compress);
-    Process(input, compression, output, file);
+    WriteSkybox(input, file, compress);
   }
 }
