@@ -11,9 +11,10 @@ constexpr double kCosineMargin = 1e-5;
 
 // Index range [i0, i1] of the texel centres (i + 0.5) * step - 1 inside the
 // open interval (lo, hi), widened by one on each side and clamped to the face.
-bool centreRange(double lo, double hi, double step, uint32_t edge, int& i0, int& i1) {
-  const double first = std::ceil((lo + 1.0) / step - 0.5) - 1.0;
-  const double last = std::floor((hi + 1.0) / step - 0.5) + 1.0;
+// halfEdge = 1 / step; the widening covers the rounding of the product.
+bool centreRange(double lo, double hi, double halfEdge, uint32_t edge, int& i0, int& i1) {
+  const double first = std::ceil((lo + 1.0) * halfEdge - 0.5) - 1.0;
+  const double last = std::floor((hi + 1.0) * halfEdge - 0.5) + 1.0;
   const double maxIndex = double(edge) - 1.0;
   const double a = first < 0.0 ? 0.0 : first;
   const double b = last > maxIndex ? maxIndex : last;
@@ -39,20 +40,23 @@ bool positiveBetweenRoots(double a, double b, double c, double& lo, double& hi) 
 }  // namespace
 
 ConeBounds::ConeBounds(const Vector3& d, float cosCone, uint32_t edge)
-    : m_dx(d.x), m_dy(d.y), m_dz(d.z), m_k(double(cosCone) - kCosineMargin), m_edge(edge),
-      m_step(edge ? 2.0 / double(edge) : 0.0), m_a(0), m_b(0), m_c(0) {}
+    : m_dx(d.x), m_dy(d.y), m_dz(d.z), m_k(double(cosCone) - kCosineMargin), m_k2(m_k * m_k), m_edge(edge),
+      m_halfEdge(0.5 * double(edge)),
+      m_stepF(edge ? 2.0f / float(edge) : 0.0f), m_a(0), m_b(0), m_c(0), m_qa(0), m_invQa(0) {}
 
 bool ConeBounds::rows(int face, int& y0, int& y1) {
   const FaceAxes& axes = faceAxes[face];
   m_a = m_dx * axes.u.x + m_dy * axes.u.y + m_dz * axes.u.z;
   m_b = m_dx * axes.v.x + m_dy * axes.v.y + m_dz * axes.v.z;
   m_c = m_dx * axes.n.x + m_dy * axes.n.y + m_dz * axes.n.z;
+  m_qa = m_a * m_a - m_k2;
+  m_invQa = 1.0 / m_qa;
   y0 = 0;
   y1 = int(m_edge) - 1;
   if (m_edge == 0) return false;
   if (!(m_k > 0.0)) return true;
-  const double k2 = m_k * m_k;
-  if (m_a * m_a - k2 >= 0.0) return true;  // rows unbounded in u: no row bound needed
+  const double k2 = m_k2;
+  if (m_qa >= 0.0) return true;  // rows unbounded in u: no row bound needed
   // Q(u) of row v has a real root pair iff (A^2+B^2-k^2) v^2 + 2BC v + (A^2+C^2-k^2) > 0.
   const double alpha = m_a * m_a + m_b * m_b - k2;
   if (alpha >= 0.0) return true;  // the cone reaches the plane's horizon: keep all rows
@@ -60,7 +64,7 @@ bool ConeBounds::rows(int face, int& y0, int& y1) {
   if (!positiveBetweenRoots(alpha, m_b * m_c, m_a * m_a + m_c * m_c - k2, lo, hi)) return false;
   // A bounded section lies on the plane only when the axis points at it.
   if (!(m_c > 0.0)) return false;
-  return centreRange(lo, hi, m_step, m_edge, y0, y1);
+  return centreRange(lo, hi, m_halfEdge, m_edge, y0, y1);
 }
 
 bool ConeBounds::columns(uint32_t y, int& x0, int& x1) const {
@@ -68,27 +72,30 @@ bool ConeBounds::columns(uint32_t y, int& x0, int& x1) const {
   x1 = int(m_edge) - 1;
   if (!(m_k > 0.0)) return true;
   // v exactly as the stored directions were made.
-  const double v = double((float(y) + 0.5f) * (2.0f / float(m_edge)) - 1.0f);
+  const double v = double((float(y) + 0.5f) * m_stepF - 1.0f);
   const double m = m_b * v + m_c;
-  const double k2 = m_k * m_k;
-  const double a = m_a * m_a - k2;
+  const double a = m_qa;
   const double b = m_a * m;
-  const double c = m * m - k2 * (1.0 + v * v);
+  const double c = m * m - m_k2 * (1.0 + v * v);
   if (std::fabs(a) < 1e-12) return true;  // nearly linear: no useful bound
+  const double disc = b * b - a * c;
   if (a < 0.0) {
-    double lo = 0, hi = 0;
-    if (!positiveBetweenRoots(a, b, c, lo, hi)) return false;
+    if (!(disc > 0.0)) return false;
+    // Roots (-b -+ sqrt(disc)) / a: their absolute error stays far below a
+    // texel while |a| >= 1e-12, so no cancellation-free form is needed.
+    const double root = std::sqrt(disc);
+    const double r1 = (-b - root) * m_invQa, r2 = (-b + root) * m_invQa;
+    const double lo = r1 < r2 ? r1 : r2, hi = r1 < r2 ? r2 : r1;
     // L keeps one sign between the roots (Q < 0 wherever L = 0).
     if (!(m_a * (0.5 * (lo + hi)) + m > 0.0)) return false;
-    return centreRange(lo, hi, m_step, m_edge, x0, x1);
+    return centreRange(lo, hi, m_halfEdge, m_edge, x0, x1);
   }
   // a > 0: Q > 0 outside its roots; L > 0 picks the ray on A's side.
-  const double disc = b * b - a * c;
   if (!(disc > 0.0)) return true;
   const double root = std::sqrt(disc);
-  const double r1 = (-b - root) / a, r2 = (-b + root) / a;
-  if (m_a > 0.0) return centreRange(r2, HUGE_VAL, m_step, m_edge, x0, x1);
-  return centreRange(-HUGE_VAL, r1, m_step, m_edge, x0, x1);
+  const double r1 = (-b - root) * m_invQa, r2 = (-b + root) * m_invQa;
+  if (m_a > 0.0) return centreRange(r2, HUGE_VAL, m_halfEdge, m_edge, x0, x1);
+  return centreRange(-HUGE_VAL, r1, m_halfEdge, m_edge, x0, x1);
 }
 
 }  // namespace nvtt2

@@ -33,9 +33,12 @@ class ConeBounds {
  private:
   double m_dx, m_dy, m_dz;
   double m_k;  // lowered threshold; <= 0 means no bound (cone too wide)
+  double m_k2;
   uint32_t m_edge;
-  double m_step;  // 2 / edge, the distance of texel centres in u and v
+  double m_halfEdge;  // edge / 2: texel centres per unit of u or v
+  float m_stepF;      // 2 / edge in float, as the stored directions were made
   double m_a, m_b, m_c;  // A, B, C of the current face
+  double m_qa, m_invQa;  // A^2 - k^2, the u^2 coefficient of every row's Q(u), and its inverse
 };
 
 }  // namespace nvtt2

@@ -13,9 +13,10 @@
 // are flushed into double every few vectors.
 //
 // The code is written with GCC vector types of 16 floats and compiled for
-// AVX-512, AVX2 and baseline x86-64 (chosen at run time). Without contraction
-// (-ffp-contract=off) every operation is the same IEEE operation on every
-// path, so all of them give the same bits.
+// AVX-512, AVX2 and baseline x86-64 (chosen at run time). Multiply-adds are
+// explicit (madd): fused on AVX-512 and AVX2, which therefore give the same
+// bits, and two roundings on baseline x86-64. The cone test's dot product is
+// never fused, so every path counts the texels the reference counts.
 // Vector values never cross a function boundary here (all helpers inline).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -50,6 +51,9 @@ struct Lobe {
   WeightMode mode;
   int seriesTerms;
   float series[kMaxSeriesTerms];  // 1, 1/2, 1/3, ...: -log(1 - delta) / delta
+  // Series: c^p = exp(D * sum_j scaledSeries[j] D^j) in D = 2 delta, that is
+  // scaledSeries[j] = -p 2^-(j+1) / (j+1); seriesTerms is 2, 4 or 8.
+  float scaledSeries[kMaxSeriesTerms];
   int exponent;      // NearInteger: power = exponent + remainder
   float remainder;
 };
@@ -73,7 +77,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
     // Terms until the remainder delta^n / (n + 1) is below half a float ulp.
     int n = 1;
     while (n < kMaxSeriesTerms && std::pow(maxDelta, n) / (n + 1) > 0x1p-26) n++;
-    lobe.seriesTerms = n;
+    // The kernel has polynomials of 2, 4 and 8 terms; extra terms only add accuracy.
+    lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : 8;
   } else {
     lobe.mode = WeightMode::General;
     // Near an integer n: c^p = c^n (1 + r log c) with r = p - n so small that
@@ -93,7 +98,10 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
       }
     }
   }
-  for (int j = 0; j < kMaxSeriesTerms; j++) lobe.series[j] = 1.0f / float(j + 1);
+  for (int j = 0; j < kMaxSeriesTerms; j++) {
+    lobe.series[j] = 1.0f / float(j + 1);
+    lobe.scaledSeries[j] = float(-double(cosinePower) * std::ldexp(1.0, -(j + 1)) / (j + 1));
+  }
   return lobe;
 }
 
@@ -110,10 +118,10 @@ unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
 }  // namespace
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,fma")
 #endif
 namespace isa_avx512 {
 namespace {
@@ -129,10 +137,10 @@ namespace {
 #endif
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 #endif
 namespace isa_avx2 {
 namespace {
@@ -159,6 +167,7 @@ namespace {
 
 VectorIsa bestIsa() {
   __builtin_cpu_init();
+  if (!__builtin_cpu_supports("fma")) return VectorIsa::Generic;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl"))
     return VectorIsa::Avx512;
