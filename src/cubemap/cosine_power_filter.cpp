@@ -1,6 +1,8 @@
 #include "src/cubemap/cosine_power_filter.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Lib/Util/ThreadPool.h"
@@ -97,7 +99,8 @@ void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned beg
     for (unsigned x = 0; x < context.size; x++)
       dirs[x] = texelDirection(int(context.face), x, y, context.size, context.fixupMethod);
     if (context.path == CosinePowerPath::Fast) {
-      filterDirectionsFast(source, dirs.data(), colours.data(), context.size, context.coneAngle, context.cosinePower);
+      filterDirectionsFast(source, dirs.data(), colours.data(), context.size, context.coneAngle, context.cosinePower,
+                           context.finiteColours);
     } else {
       for (unsigned x = 0; x < context.size; x++)
         colours[x] = context.path == CosinePowerPath::Reference
@@ -114,6 +117,27 @@ void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned beg
   }
 }
 
+bool coloursFinite(const CubeSurface::Private& source, ThreadPool& pool) {
+  const size_t n = size_t(source.edgeLength) * source.edgeLength;
+  std::atomic<bool> finite{true};
+  pool.Loop(
+      [&](int begin, int end) {
+        for (int i = begin; i < end; i++) {
+          const float* plane = source.face[i / 3].channel(i % 3);
+          // All exponent bits set: Inf or NaN. Or-ing the flags keeps the loop vectorisable.
+          uint32_t special = 0;
+          for (size_t j = 0; j < n; j++) {
+            uint32_t bits;
+            std::memcpy(&bits, plane + j, sizeof bits);
+            special |= uint32_t((bits & 0x7f800000u) == 0x7f800000u);
+          }
+          if (special) finite.store(false);
+        }
+      },
+      18, 1);
+  return finite.load();
+}
+
 CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
                               ThreadPool& pool, CosinePowerPath path) {
   CubeSurface result;
@@ -128,6 +152,7 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
     return result;
   }
   if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
+  const bool finite = path == CosinePowerPath::Fast && size && coloursFinite(input, pool);
   for (unsigned f = 0; f < 6; f++) {
     CosinePowerFilterContext context;
     context.inputCube = &input;
@@ -140,6 +165,7 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
     context.coneAngle = coneAngle;
     context.cosinePower = cosinePower;
     context.path = path;
+    context.finiteColours = finite;
     pool.Loop([&context](int begin, int end) { CosinePowerFilterRows(context, unsigned(begin), unsigned(end)); },
               int(size), 1);
   }

@@ -13,8 +13,9 @@
 //    first row without hit after a hit). Kept for tests.
 //  - Exact: the same test, sums and exits over only the rows and columns that
 //    ConeBounds admits; bit-identical to Reference.
-//  - Fast: the same per-texel cone test, vectorised over the texels of a row;
-//    the power is evaluated from an accurate 1 - cos (narrow cones) or by
+//  - Fast: a per-texel cone test, vectorised over the texels of a row (it may
+//    decide rim texels, of weight 0.001, differently from Reference); the
+//    power is evaluated from an accurate 1 - cos (narrow cones) or by
 //    exp(p log c), and sums are kept in double across rows. Close to Reference
 //    (1e-5 relative, 1e-3 at p = 1e5 where one float ulp of a cosine moves a
 //    weight by about 0.6%) and closer than it to a double-precision sum.
@@ -55,6 +56,7 @@ struct CosinePowerFilterContext {
   float coneAngle;
   float cosinePower;
   CosinePowerPath path;
+  bool finiteColours;
 };
 
 // Fills rows [begin, end) of the context's face.
@@ -65,13 +67,13 @@ Vector3 applyCosinePowerFilter(const CubeSurface::Private& source, const Vector3
                                float cosinePower);
 Vector3 applyCosinePowerFilterReference(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
                                         float cosinePower);
-Vector3 applyCosinePowerFilterFast(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
-                                   float cosinePower);
 
 // The Fast evaluation of count directions at once (neighbouring directions
-// share their reads of the source).
+// share their reads of the source). finiteColours: no source colour is Inf or
+// NaN (coloursFinite), which spares clearing the colours of texels outside a cone.
 void filterDirectionsFast(const CubeSurface::Private& source, const Vector3* dirs, Vector3* colours, unsigned count,
-                          float coneAngle, float cosinePower);
+                          float coneAngle, float cosinePower, bool finiteColours);
+bool coloursFinite(const CubeSurface::Private& source, ThreadPool& pool);
 
 // Colour of the source texel whose square holds direction d.
 Vector3 nearestTexelColour(const CubeSurface::Private& source, const Vector3& d);

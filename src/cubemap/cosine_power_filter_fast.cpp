@@ -1,22 +1,24 @@
 // The vectorised evaluation of the cosine-power filter.
 //
-// Texels are taken 16 at a time along a row span from ConeBounds. The cone
-// test is the reference's float test c = d.t > cos(cone), lane by lane, so the
-// same texels count. The weight c^p is evaluated as exp(p log c):
-//  - narrow cones (1 - cos(cone) <= 0.1): log c = log(1 - delta) by its series
-//    in delta = 1 - d.t, where delta = (|d - t|^2 + (1 - |d|^2) + (1 - |t|^2)) / 2
-//    is accurate to float precision relative to itself (a float cosine near 1
-//    is not: at p = 1e5 one ulp of it moves the weight by 0.6%);
-//  - wider cones: log c of the float cosine (Cephes' logf polynomial);
+// Texels are taken 16 at a time along a row span from ConeBounds and tested
+// against the cone lane by lane. The weight c^p is evaluated as exp(p log c):
+//  - narrow cones (1 - cos(cone) <= 0.1): from D = 2 (1 - d.t), computed as
+//    |d - t|^2 + (1 - |d|^2) + (1 - |t|^2), which is accurate relative to
+//    itself (a float cosine near 1 is not: at p = 1e5 one ulp of it moves the
+//    weight by 0.6%); the cone test is D < 2 (1 - cos(cone)) and p log c is a
+//    short series in D;
+//  - wider cones: the float cosine's test c > cos(cone) and log c by Cephes'
+//    logf polynomial;
 //  - p = 1: the cosine itself.
-// exp uses a Cody-Waite reduction by ln 2 and a degree-7 polynomial. Lane sums
-// are flushed into double every few vectors.
+// Either test may decide a texel on the cone's rim differently from the
+// reference's float test; such a texel weighs 0.001 of the centre. exp uses a
+// Cody-Waite reduction by ln 2 and a degree-7 polynomial. Lane sums are
+// flushed into double every few vectors.
 //
 // The code is written with GCC vector types of 16 floats and compiled for
 // AVX-512, AVX2 and baseline x86-64 (chosen at run time). Multiply-adds are
 // explicit (madd): fused on AVX-512 and AVX2, which therefore give the same
-// bits, and two roundings on baseline x86-64. The cone test's dot product is
-// never fused, so every path counts the texels the reference counts.
+// bits, and two roundings on baseline x86-64.
 // Vector values never cross a function boundary here (all helpers inline).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -52,10 +54,12 @@ struct Lobe {
   int seriesTerms;
   float series[kMaxSeriesTerms];  // 1, 1/2, 1/3, ...: -log(1 - delta) / delta
   // Series: c^p = exp(D * sum_j scaledSeries[j] D^j) in D = 2 delta, that is
-  // scaledSeries[j] = -p 2^-(j+1) / (j+1); seriesTerms is 2, 4 or 8.
+  // scaledSeries[j] = -p 2^-(j+1) / (j+1); seriesTerms is 2, 4, 6 or 8.
   float scaledSeries[kMaxSeriesTerms];
   int exponent;      // NearInteger: power = exponent + remainder
   float remainder;
+  float coneD;  // Series: the cone test as D < coneD, D = 2 (1 - cos)
+  bool finiteColours;  // no texel holds Inf or NaN: masked lanes need no clearing
 };
 
 // Bound of the error of log(1 + t) = t - t^2/2 + ... cut after n terms, |t| <= m < 1.
@@ -69,6 +73,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
   lobe.seriesTerms = 0;
   lobe.exponent = 0;
   lobe.remainder = 0.0f;
+  lobe.coneD = float(2.0 * (1.0 - double(lobe.cosCone)));
+  lobe.finiteColours = false;
   const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
   if (cosinePower == 1.0f) {
     lobe.mode = WeightMode::Linear;
@@ -77,8 +83,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
     // Terms until the remainder delta^n / (n + 1) is below half a float ulp.
     int n = 1;
     while (n < kMaxSeriesTerms && std::pow(maxDelta, n) / (n + 1) > 0x1p-26) n++;
-    // The kernel has polynomials of 2, 4 and 8 terms; extra terms only add accuracy.
-    lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : 8;
+    // The kernel has polynomials of 2, 4, 6 and 8 terms; extra terms only add accuracy.
+    lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : n <= 6 ? 6 : 8;
   } else {
     lobe.mode = WeightMode::General;
     // Near an integer n: c^p = c^n (1 + r log c) with r = p - n so small that
@@ -194,20 +200,14 @@ VectorIsa activeCosinePowerIsa() {
 }
 
 void filterDirectionsFast(const CubeSurface::Private& source, const Vector3* dirs, Vector3* colours, unsigned count,
-                          float coneAngle, float cosinePower) {
-  const Lobe lobe = makeLobe(coneAngle, cosinePower);
+                          float coneAngle, float cosinePower, bool finiteColours) {
+  Lobe lobe = makeLobe(coneAngle, cosinePower);
+  lobe.finiteColours = finiteColours;
   switch (activeCosinePowerIsa()) {
     case VectorIsa::Avx512: isa_avx512::filterDirections(source, lobe, dirs, colours, count); break;
     case VectorIsa::Avx2: isa_avx2::filterDirections(source, lobe, dirs, colours, count); break;
     default: isa_sse2::filterDirections(source, lobe, dirs, colours, count); break;
   }
-}
-
-Vector3 applyCosinePowerFilterFast(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
-                                   float cosinePower) {
-  Vector3 colour;
-  filterDirectionsFast(source, &dir, &colour, 1, coneAngle, cosinePower);
-  return colour;
 }
 
 }  // namespace nvtt2

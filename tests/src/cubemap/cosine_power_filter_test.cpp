@@ -275,6 +275,42 @@ TEST(CosinePowerFilter, SameOutputOnAnyPoolAndVectorPath) {
   }
 }
 
+// One Inf and one NaN texel: the cones that hold them show it (as in the
+// reference), every other result is exactly what the clean cube gives.
+TEST(CosinePowerFilter, NonFiniteTexelsStayInsideTheirCones) {
+  const uint32_t edge = 32;
+  const CubeSurface clean = randomHdrCube(edge, 5);
+  CubeSurface poisoned = randomHdrCube(edge, 5);
+  const uint32_t spots[2][3] = {{0, 16, 16}, {4, 3, 29}};  // face, x, y
+  poisoned.face(int(spots[0][0])).channel(0)[spots[0][2] * edge + spots[0][1]] = INFINITY;
+  poisoned.face(int(spots[1][0])).channel(2)[spots[1][2] * edge + spots[1][1]] = NAN;
+  for (float power : {1e3f, 100.0f}) {
+    SCOPED_TRACE(testing::Message() << "power " << power);
+    const float cosCone = cosf(cosinePowerConeAngle(power));
+    const CubeSurface want = filter(clean, 16, power, CosinePowerPath::Fast);
+    const CubeSurface got = filter(poisoned, 16, power, CosinePowerPath::Fast);
+    int touched = 0;
+    for (int f = 0; f < 6; f++)
+      for (uint32_t y = 0; y < 16; y++)
+        for (uint32_t x = 0; x < 16; x++) {
+          const Vector3 d = texelDirection(f, x, y, 16, EdgeFixup_None);
+          bool near = false;
+          for (const auto& spot : spots)
+            near |= dot(d, texelDirection(int(spot[0]), spot[1], spot[2], edge, EdgeFixup_None)) > cosCone - 1e-4f;
+          const size_t i = y * 16 + x;
+          for (int c = 0; c < 3; c++) {
+            const float value = got.face(f).channel(c)[i];
+            if (near) {
+              touched += !std::isfinite(value);
+            } else {
+              ASSERT_EQ(value, want.face(f).channel(c)[i]) << "face " << f << " x " << x << " y " << y;
+            }
+          }
+        }
+    EXPECT_GT(touched, 0);
+  }
+}
+
 TEST(CosinePowerFilter, ConeWithoutTexelsTakesTheNearestTexel) {
   // At p = 1e5 the cone is far narrower than the texels of these sources.
   for (uint32_t edge : {1u, 2u, 5u}) {
