@@ -54,17 +54,29 @@ bool ConeBounds::rows(int face, int& y0, int& y1) {
   y0 = 0;
   y1 = int(m_edge) - 1;
   if (m_edge == 0) return false;
+  return faceRange(m_a, m_b, y0, y1);
+}
+
+bool ConeBounds::faceColumns(int& x0, int& x1) const {
+  x0 = 0;
+  x1 = int(m_edge) - 1;
+  if (m_edge == 0) return false;
+  return faceRange(m_b, m_a, x0, x1);
+}
+
+bool ConeBounds::faceRange(double across, double along, int& i0, int& i1) const {
   if (!(m_k > 0.0)) return true;
   const double k2 = m_k2;
-  if (m_qa >= 0.0) return true;  // rows unbounded in u: no row bound needed
-  // Q(u) of row v has a real root pair iff (A^2+B^2-k^2) v^2 + 2BC v + (A^2+C^2-k^2) > 0.
-  const double alpha = m_a * m_a + m_b * m_b - k2;
-  if (alpha >= 0.0) return true;  // the cone reaches the plane's horizon: keep all rows
+  if (across * across - k2 >= 0.0) return true;  // lines unbounded across: no bound needed
+  // The quadratic across line t has a real root pair iff
+  // (A^2+B^2-k^2) t^2 + 2 along C t + (across^2+C^2-k^2) > 0.
+  const double alpha = across * across + along * along - k2;
+  if (alpha >= 0.0) return true;  // the cone reaches the plane's horizon: keep all lines
   double lo = 0, hi = 0;
-  if (!positiveBetweenRoots(alpha, m_b * m_c, m_a * m_a + m_c * m_c - k2, lo, hi)) return false;
+  if (!positiveBetweenRoots(alpha, along * m_c, across * across + m_c * m_c - k2, lo, hi)) return false;
   // A bounded section lies on the plane only when the axis points at it.
   if (!(m_c > 0.0)) return false;
-  return centreRange(lo, hi, m_halfEdge, m_edge, y0, y1);
+  return centreRange(lo, hi, m_halfEdge, m_edge, i0, i1);
 }
 
 bool ConeBounds::columns(uint32_t y, int& x0, int& x1) const {

@@ -6,7 +6,8 @@
 // and Q = L^2 - k^2 (1 + u^2 + v^2) > 0. For k > 0 the cone is convex, so on
 // every row (v fixed) the passing u form one interval, bounded by the roots of
 // the quadratic Q(u), and the rows with any passing u form one interval,
-// bounded by the roots of the discriminant of Q(u) as a function of v.
+// bounded by the roots of the discriminant of Q(u) as a function of v (the
+// columns of the whole face likewise, with u and v swapped).
 //
 // The bounds are conservative: k is lowered by a margin that covers the float
 // rounding of the stored directions and of the cone test, and every interval
@@ -29,8 +30,15 @@ class ConeBounds {
   bool rows(int face, int& y0, int& y1);
   // Columns [x0, x1] of row y of the face set by the last rows(); false when none.
   bool columns(uint32_t y, int& x0, int& x1) const;
+  // Columns [x0, x1] of all rows of that face together (the cone's bounding
+  // box with rows()); false when none.
+  bool faceColumns(int& x0, int& x1) const;
 
  private:
+  // The index range along the face axis whose coefficient (A or B) is
+  // `along`, given the other one, `across`.
+  bool faceRange(double across, double along, int& i0, int& i1) const;
+
   double m_dx, m_dy, m_dz;
   double m_k;  // lowered threshold; <= 0 means no bound (cone too wide)
   double m_k2;

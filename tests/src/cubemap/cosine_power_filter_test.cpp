@@ -226,14 +226,20 @@ TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
         d = Vector3{d.x * inv, d.y * inv, d.z * inv};
         ConeBounds bounds(d, cosCone, edge);
         for (int f = 0; f < 6; f++) {
-          int y0 = 0, y1 = -1;
+          int y0 = 0, y1 = -1, bx0 = 0, bx1 = -1;
           const bool rows = bounds.rows(f, y0, y1);
+          const bool box = rows && bounds.faceColumns(bx0, bx1);
           for (uint32_t y = 0; y < edge; y++) {
             int x0 = 0, x1 = -1;
             const bool columns = rows && int(y) >= y0 && int(y) <= y1 && bounds.columns(y, x0, x1);
             for (uint32_t x = 0; x < edge; x++) {
-              if (!(dot(d, table.direction(f, x, y)) > cosCone)) continue;
+              // The float test of the reference and the exact one of the narrow-cone vector path.
+              const Vector3 t = table.direction(f, x, y);
+              const double c = double(d.x) * t.x + double(d.y) * t.y + double(d.z) * t.z;
+              if (!(dot(d, t) > cosCone) && !(c > double(cosCone))) continue;
               ASSERT_TRUE(columns && int(x) >= x0 && int(x) <= x1)
+                  << "edge " << edge << " power " << power << " face " << f << " texel " << x << ", " << y;
+              ASSERT_TRUE(box && int(x) >= bx0 && int(x) <= bx1)
                   << "edge " << edge << " power " << power << " face " << f << " texel " << x << ", " << y;
             }
           }
