@@ -1,8 +1,10 @@
 #include "src/cubemap/cosine_power_filter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Lib/Util/ThreadPool.h"
@@ -99,8 +101,8 @@ void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned beg
     for (unsigned x = 0; x < context.size; x++)
       dirs[x] = texelDirection(int(context.face), x, y, context.size, context.fixupMethod);
     if (context.path == CosinePowerPath::Fast) {
-      filterDirectionsFast(source, dirs.data(), colours.data(), context.size, context.coneAngle, context.cosinePower,
-                           context.finiteColours);
+      filterDirectionsFast(source, *context.paddedColours, dirs.data(), colours.data(), context.size,
+                           context.coneAngle, context.cosinePower);
     } else {
       for (unsigned x = 0; x < context.size; x++)
         colours[x] = context.path == CosinePowerPath::Reference
@@ -117,25 +119,41 @@ void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned beg
   }
 }
 
-bool coloursFinite(const CubeSurface::Private& source, ThreadPool& pool) {
-  const size_t n = size_t(source.edgeLength) * source.edgeLength;
+PaddedColours::PaddedColours(const CubeSurface::Private& source, ThreadPool& pool) : m_finite(true) {
+  const TexelTable& table = *source.texelTable;
+  const uint32_t edge = source.edgeLength;
+  if (edge == 0) return;
+  const size_t rows = 6 * size_t(edge);
+  const size_t size = rows * table.rowStride() + TexelTable::kPadding;
+  for (auto& plane : m_plane) plane.reset(new float[size]);
   std::atomic<bool> finite{true};
+  // One task per face and channel. Padding is zeroed: masked lanes read it,
+  // and without clearing (finite()) it must hold finite values.
   pool.Loop(
       [&](int begin, int end) {
-        for (int i = begin; i < end; i++) {
-          const float* plane = source.face[i / 3].channel(i % 3);
-          // All exponent bits set: Inf or NaN. Or-ing the flags keeps the loop vectorisable.
+        for (int task = begin; task < end; task++) {
+          const int f = task / 3, c = task % 3;
+          const float* in = source.face[f].channel(c);
+          float* out = m_plane[c].get();
           uint32_t special = 0;
-          for (size_t j = 0; j < n; j++) {
-            uint32_t bits;
-            std::memcpy(&bits, plane + j, sizeof bits);
-            special |= uint32_t((bits & 0x7f800000u) == 0x7f800000u);
+          for (uint32_t y = 0; y < edge; y++) {
+            const float* row = in + size_t(y) * edge;
+            float* to = out + table.index(f, 0, y);
+            std::memcpy(to, row, edge * sizeof(float));
+            std::fill(to + edge, to + table.rowStride(), 0.0f);
+            // All exponent bits set: Inf or NaN. Or-ing the flags keeps the loop vectorisable.
+            for (uint32_t x = 0; x < edge; x++) {
+              uint32_t bits;
+              std::memcpy(&bits, row + x, sizeof bits);
+              special |= uint32_t((bits & 0x7f800000u) == 0x7f800000u);
+            }
           }
+          if (f == 5) std::fill(out + rows * table.rowStride(), out + size, 0.0f);
           if (special) finite.store(false);
         }
       },
       18, 1);
-  return finite.load();
+  m_finite = finite.load();
 }
 
 CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
@@ -152,7 +170,8 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
     return result;
   }
   if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
-  const bool finite = path == CosinePowerPath::Fast && size && coloursFinite(input, pool);
+  std::unique_ptr<PaddedColours> padded;
+  if (path == CosinePowerPath::Fast && size) padded.reset(new PaddedColours(input, pool));
   for (unsigned f = 0; f < 6; f++) {
     CosinePowerFilterContext context;
     context.inputCube = &input;
@@ -165,7 +184,7 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
     context.coneAngle = coneAngle;
     context.cosinePower = cosinePower;
     context.path = path;
-    context.finiteColours = finite;
+    context.paddedColours = padded.get();
     pool.Loop([&context](int begin, int end) { CosinePowerFilterRows(context, unsigned(begin), unsigned(end)); },
               int(size), 1);
   }

@@ -25,6 +25,8 @@
 //    allows them, Fast's vector scan elsewhere. Close to a double-precision sum.
 #pragma once
 
+#include <memory>
+
 #include "src/cubemap/cube_surface.h"
 #include "src/cubemap/cube_surface_private.h"
 
@@ -46,6 +48,8 @@ VectorIsa activeCosinePowerIsa();
 extern const Vector3 faceNormals[6];
 extern const float maxFaceAngle;  // atanf(sqrtf(2)): face axis to face corner
 
+class PaddedColours;
+
 // What the row tasks of one result face share.
 struct CosinePowerFilterContext {
   const CubeSurface::Private* inputCube;
@@ -56,7 +60,7 @@ struct CosinePowerFilterContext {
   float coneAngle;
   float cosinePower;
   CosinePowerPath path;
-  bool finiteColours;
+  const PaddedColours* paddedColours;  // Fast only
 };
 
 // Fills rows [begin, end) of the context's face.
@@ -68,12 +72,27 @@ Vector3 applyCosinePowerFilter(const CubeSurface::Private& source, const Vector3
 Vector3 applyCosinePowerFilterReference(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
                                         float cosinePower);
 
+// The source's colour planes in its texel table's layout (TexelTable::index,
+// padded rows, kPadding readable floats past the end), so that the vector scan
+// reads colours as it reads directions. Made once per filtering; the source
+// must have its texel table.
+class PaddedColours {
+ public:
+  PaddedColours(const CubeSurface::Private& source, ThreadPool& pool);
+  const float* channel(int c) const { return m_plane[c].get(); }
+  // No colour is Inf or NaN, so texels outside a cone need not be cleared
+  // (0 * Inf would be NaN).
+  bool finite() const { return m_finite; }
+
+ private:
+  std::unique_ptr<float[]> m_plane[3];
+  bool m_finite;
+};
+
 // The Fast evaluation of count directions at once (neighbouring directions
-// share their reads of the source). finiteColours: no source colour is Inf or
-// NaN (coloursFinite), which spares clearing the colours of texels outside a cone.
-void filterDirectionsFast(const CubeSurface::Private& source, const Vector3* dirs, Vector3* colours, unsigned count,
-                          float coneAngle, float cosinePower, bool finiteColours);
-bool coloursFinite(const CubeSurface::Private& source, ThreadPool& pool);
+// share their reads of the source).
+void filterDirectionsFast(const CubeSurface::Private& source, const PaddedColours& colours, const Vector3* dirs,
+                          Vector3* results, unsigned count, float coneAngle, float cosinePower);
 
 // Colour of the source texel whose square holds direction d.
 Vector3 nearestTexelColour(const CubeSurface::Private& source, const Vector3& d);

@@ -59,7 +59,7 @@ struct Lobe {
   int exponent;      // NearInteger: power = exponent + remainder
   float remainder;
   float coneD;  // Series: the cone test as D < coneD, D = 2 (1 - cos)
-  bool finiteColours;  // no texel holds Inf or NaN: masked lanes need no clearing
+  const PaddedColours* colours;  // what the scan weighs
 };
 
 // Bound of the error of log(1 + t) = t - t^2/2 + ... cut after n terms, |t| <= m < 1.
@@ -74,7 +74,7 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
   lobe.exponent = 0;
   lobe.remainder = 0.0f;
   lobe.coneD = float(2.0 * (1.0 - double(lobe.cosCone)));
-  lobe.finiteColours = false;
+  lobe.colours = nullptr;
   const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
   if (cosinePower == 1.0f) {
     lobe.mode = WeightMode::Linear;
@@ -199,14 +199,14 @@ VectorIsa activeCosinePowerIsa() {
   return g_isa.load();
 }
 
-void filterDirectionsFast(const CubeSurface::Private& source, const Vector3* dirs, Vector3* colours, unsigned count,
-                          float coneAngle, float cosinePower, bool finiteColours) {
+void filterDirectionsFast(const CubeSurface::Private& source, const PaddedColours& colours, const Vector3* dirs,
+                          Vector3* results, unsigned count, float coneAngle, float cosinePower) {
   Lobe lobe = makeLobe(coneAngle, cosinePower);
-  lobe.finiteColours = finiteColours;
+  lobe.colours = &colours;
   switch (activeCosinePowerIsa()) {
-    case VectorIsa::Avx512: isa_avx512::filterDirections(source, lobe, dirs, colours, count); break;
-    case VectorIsa::Avx2: isa_avx2::filterDirections(source, lobe, dirs, colours, count); break;
-    default: isa_sse2::filterDirections(source, lobe, dirs, colours, count); break;
+    case VectorIsa::Avx512: isa_avx512::filterDirections(source, lobe, dirs, results, count); break;
+    case VectorIsa::Avx2: isa_avx2::filterDirections(source, lobe, dirs, results, count); break;
+    default: isa_sse2::filterDirections(source, lobe, dirs, results, count); break;
   }
 }
 

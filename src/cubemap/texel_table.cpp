@@ -57,7 +57,7 @@ float solidAngleTerm(uint32_t x, uint32_t y, double inverseEdge) {
 }
 
 TexelTable::TexelTable(uint32_t edgeLength)
-    : m_size(edgeLength), m_quadrantBase(edgeLength / 2), m_quadrantSide((edgeLength + 1) / 2) {
+    : m_size(edgeLength), m_stride(size_t(edgeLength) + (edgeLength % 16 == 0 ? 16 : 0)), m_quadrantBase(edgeLength / 2), m_quadrantSide((edgeLength + 1) / 2) {
   const double inverseEdge = edgeLength ? 1.0 / double(edgeLength) : 0.0;
   m_solidAngleQuadrant.resize(size_t(m_quadrantSide) * m_quadrantSide);
   for (uint32_t iy = 0; iy < m_quadrantSide; iy++)
@@ -65,10 +65,10 @@ TexelTable::TexelTable(uint32_t edgeLength)
       m_solidAngleQuadrant[size_t(iy) * m_quadrantSide + ix] =
           solidAngleTerm(m_quadrantBase + ix, m_quadrantBase + iy, inverseEdge);
 
-  const size_t faceTexels = size_t(edgeLength) * edgeLength;
+  const size_t faceTexels = size_t(edgeLength) * m_stride;
   m_faceSolidAngle.assign(faceTexels + kPadding, 0.0f);
   for (uint32_t y = 0; y < edgeLength; y++)
-    for (uint32_t x = 0; x < edgeLength; x++) m_faceSolidAngle[size_t(y) * edgeLength + x] = solidAngle(0, x, y);
+    for (uint32_t x = 0; x < edgeLength; x++) m_faceSolidAngle[faceIndex(x, y)] = solidAngle(0, x, y);
 
   m_dirX.assign(6 * faceTexels + kPadding, 0.0f);
   m_dirY.assign(6 * faceTexels + kPadding, 0.0f);

@@ -55,9 +55,12 @@ class TexelTable {
   float solidAngle(int face, uint32_t x, uint32_t y) const;
 
   // Planar copies for the vector filter: component planes of the directions
-  // (6 faces x size x size, texel (x, y) of face f at index(f, x, y)) and the
-  // solid angles of one face (size x size). Each array has kPadding readable
-  // floats past its end so that vector loads of a row's tail stay inside.
+  // (6 faces x size rows, texel (x, y) of face f at index(f, x, y)) and the
+  // solid angles of one face (texel (x, y) at faceIndex(x, y)). Rows are
+  // rowStride() floats apart: a row of a power-of-two edge padded by one cache
+  // line, so that the rows a cone reads do not all fall into the same cache
+  // sets. Each array has kPadding readable floats past its end so that vector
+  // loads of a row's tail stay inside.
   static constexpr size_t kPadding = 16;
   const float* directionX() const { return m_dirX.data(); }
   const float* directionY() const { return m_dirY.data(); }
@@ -66,12 +69,13 @@ class TexelTable {
   // 1 - |direction|^2 of each texel, for evaluating 1 - cos accurately.
   const float* normDefect() const { return m_normDefect.data(); }
 
-  size_t index(int face, uint32_t x, uint32_t y) const {
-    return (size_t(face) * m_size + y) * m_size + x;
-  }
+  size_t index(int face, uint32_t x, uint32_t y) const { return (size_t(face) * m_size + y) * m_stride + x; }
+  size_t faceIndex(uint32_t x, uint32_t y) const { return size_t(y) * m_stride + x; }
+  size_t rowStride() const { return m_stride; }
 
  private:
   uint32_t m_size;
+  size_t m_stride;
   uint32_t m_quadrantBase;  // first column/row of the stored quadrant: size / 2
   uint32_t m_quadrantSide;  // (size + 1) / 2, so odd edges keep their centre row
   std::vector<float> m_solidAngleQuadrant;
