@@ -1,13 +1,16 @@
 #include <nvtt/nvtt.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,8 +79,8 @@ struct Texture {
   bool givenSecondLevel;
 };
 
-// The file process writes for a run; large enough that every loop is split.
-std::vector<uint8_t> processed(const Texture& r, const std::string& path) {
+// Runs process for a texture into path; large enough that every loop is split.
+bool processInto(const Texture& r, const std::string& path) {
   nvtt::InputOptions input;
   input.setTextureLayout(r.type, r.width, r.height);
   input.setFormat(r.input);
@@ -105,13 +108,39 @@ std::vector<uint8_t> processed(const Texture& r, const std::string& path) {
   }
   nvtt::OutputOptions output;
   output.setFileName(path.c_str());
-  EXPECT_TRUE(nvtt::Compressor().process(input, compression, output));
+  return nvtt::Compressor().process(input, compression, output);
+}
+
+// The file process writes for a run: a regular file, which is written through its mapped pages.
+std::vector<uint8_t> processed(const Texture& r, const std::string& path) {
+  EXPECT_TRUE(processInto(r, path));
   return ddstest::readFile(path);
 }
 
-// The bytes of a file do not depend on how many threads made them: the top
-// level given as it is, converted, or filtered to the maximum extent; odd
-// extents; given lower levels; each output format.
+// The bytes process writes into a pipe, which can only be written as a stream.
+std::vector<uint8_t> streamed(const Texture& r) {
+  const std::string path = ddstest::tempPath("stream.dds");
+  std::remove(path.c_str());
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::vector<uint8_t> bytes;
+  std::thread reader([&] {
+    std::FILE* f = std::fopen(path.c_str(), "rb");  // waits for the writer
+    if (!f) return;
+    uint8_t chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  });
+  EXPECT_TRUE(processInto(r, path));
+  reader.join();
+  std::remove(path.c_str());
+  return bytes;
+}
+
+// The bytes of a file do not depend on how many threads made them, nor on
+// whether it was mapped or streamed: the top level given as it is, converted,
+// or filtered to the maximum extent; odd extents; given lower levels; each
+// output format. The cases share one path, so a mapped file also replaces a
+// longer or shorter one.
 TEST(ParallelCompressor, FilesDoNotDependOnTheThreadCount) {
   const Texture textures[] = {
       {"float cube", nvtt::TextureType_Cube, 192, 192, 7, 0, nvtt::InputFormat_RGBA_32F, 32, false},
@@ -124,7 +153,7 @@ TEST(ParallelCompressor, FilesDoNotDependOnTheThreadCount) {
   const std::string path = ddstest::tempPath("threads.dds");
   for (const Texture& r : textures) {
     SCOPED_TRACE(r.name);
-    std::vector<uint8_t> single, many;
+    std::vector<uint8_t> single, many, stream;
     {
       ThreadCount threads(1);
       single = processed(r, path);
@@ -132,9 +161,11 @@ TEST(ParallelCompressor, FilesDoNotDependOnTheThreadCount) {
     {
       ThreadCount threads(7);
       many = processed(r, path);
+      stream = streamed(r);
     }
     ASSERT_GT(single.size(), 128u);
     EXPECT_TRUE(single == many);
+    EXPECT_TRUE(single == stream);
   }
 }
 

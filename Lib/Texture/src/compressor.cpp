@@ -1,15 +1,18 @@
 // The Compressor: whole textures (process) and header-then-levels (outputHeader
 // and compress). Levels are handed to the writer as they are made; besides the
-// input, the current level, the next one and the writer's bounded queue are held.
+// input, the current level, the next one and the writer's bounded queue are held;
+// a regular file is instead mapped face by face and the levels encoded into it.
 #include <nvtt/nvtt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "dds_writer.h"
 #include "format_table.h"
 #include "level_writer.h"
+#include "mapped_output.h"
 #include "mipmap.h"
 #include "options_private.h"
 #include "parallel.h"
@@ -30,6 +33,16 @@ void writeLevel(LevelWriter& writer, const FormatEntry& format, const Surface& l
   const float* planes[4] = {level.channel(0), level.channel(1), level.channel(2), level.channel(3)};
   writer.put(encodeLevel(format, planes, level.width(), level.height()),
              size_t(format.levelBytes(level.width(), level.height())));
+}
+
+// A large copy split over the library's threads: into fresh pages, each thread
+// takes its own page faults.
+void copyBytes(const uint8_t* from, size_t size, uint8_t* to) {
+  constexpr size_t kGrain = size_t(1) << 20;
+  parallelFor((size + kGrain - 1) / kGrain, 1, [=](size_t begin, size_t end) {
+    const size_t first = begin * kGrain, last = std::min(size, end * kGrain);
+    std::memcpy(to + first, from + first, last - first);
+  });
 }
 
 // The top level after the maximum extent: the largest side shrunk to the
@@ -79,19 +92,44 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
   description.container = out.container;
   const bool resized = description.width != in.width || description.height != in.height;
 
-  std::FILE* file = std::fopen(out.fileName.c_str(), "wb");
-  if (!file) return fail(Error_FileOpen);
+  // The file's layout is known before any level is made: a regular file is
+  // sized at once and its levels encoded straight into its mapped pages.
+  uint8_t header[kMaxDdsHeaderBytes];
+  const size_t headerBytes = ddsHeaderBytes(description, header);
+  uint64_t chainBytes = 0;
+  for (int mip = 0; mip < description.levels; ++mip)
+    chainBytes += format->levelBytes(halvedExtent(description.width, mip), halvedExtent(description.height, mip));
+  const uint64_t fileBytes = headerBytes + chainBytes * uint64_t(in.faceCount());
+  std::unique_ptr<MappedOutput> mapped = MappedOutput::create(out.fileName.c_str(), fileBytes);
+  std::FILE* file = mapped ? nullptr : std::fopen(out.fileName.c_str(), "wb");
+  if (!mapped && !file) return fail(Error_FileOpen);
   Error error = Error_FileWrite;
-  bool ok = writeDdsHeader(file, description);
+  bool ok = mapped || std::fwrite(header, 1, headerBytes, file) == headerBytes;
+  uint64_t written = 0;  // bytes of the mapped file in place
   {
     Surface top;  // the given top level, when it is filtered to the maximum extent
-    LevelWriter writer(file, threadCount() > 1);
+    std::unique_ptr<LevelWriter> writer(file ? new LevelWriter(file, threadCount() > 1) : nullptr);
     // The levels of the face being written; each face refills the planes of the one before.
     std::vector<Surface> levels(size_t(description.levels));
     for (int face = 0; ok && face < in.faceCount(); ++face) {
+      uint8_t* cursor = nullptr;  // where the next level goes in the mapped face
+      if (mapped) {
+        const uint64_t begin = face == 0 ? 0 : written;
+        cursor = mapped->window(begin, headerBytes + chainBytes * uint64_t(face + 1));
+        if (!cursor) {
+          ok = false;
+          break;
+        }
+        if (face == 0) {
+          std::memcpy(cursor, header, headerBytes);
+          cursor += headerBytes;
+          written = headerBytes;
+        }
+      }
       ImageView above;  // the latest level, which the next is filtered from
       for (int mip = 0; ok && mip < description.levels; ++mip) {
         const int w = halvedExtent(description.width, mip), h = halvedExtent(description.height, mip);
+        const size_t bytes = size_t(format->levelBytes(w, h));
         Surface& level = levels[size_t(mip)];
         const std::vector<uint8_t>* given = resized && mip > 0 ? nullptr : in.image(face, mip);
         if (given) {
@@ -99,9 +137,15 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           // Float texels stored as given need no conversion: the input is written and filtered as it is.
           if (mip == 0 && !resized && format->storesRgba32f && in.format == InputFormat_RGBA_32F &&
               given->size() == format->levelBytes(gw, gh)) {
-            writer.putBorrowed(given->data(), given->size());
+            if (mapped) {
+              copyBytes(given->data(), bytes, cursor);
+              cursor += bytes;
+              written += bytes;
+            } else {
+              writer->putBorrowed(given->data(), given->size());
+              ok = !writer->failed();
+            }
             above = ImageView::rgba32f(given->data(), gw, gh);
-            ok = !writer.failed();
             continue;
           }
           if (mip == 0 && resized) {
@@ -116,14 +160,27 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           error = Error_InvalidInput;
         } else {
           above = ImageView::planes(level);
-          writeLevel(writer, *format, level);
-          ok = !writer.failed();
+          if (mapped) {
+            const float* planes[4] = {level.channel(0), level.channel(1), level.channel(2), level.channel(3)};
+            format->encode(planes, w, h, cursor);
+            cursor += bytes;
+            written += bytes;
+          } else {
+            writeLevel(*writer, *format, level);
+            ok = !writer->failed();
+          }
         }
       }
     }
-    if (!writer.finish() && ok) ok = false;
+    if (writer && !writer->finish() && ok) ok = false;
   }
-  if (std::fclose(file) != 0 && ok) {
+  if (mapped) {
+    // A failed level keeps what was complete before it, as the stream does.
+    if (!mapped->finish(ok ? fileBytes : written) && ok) {
+      ok = false;
+      error = Error_FileWrite;
+    }
+  } else if (std::fclose(file) != 0 && ok) {
     ok = false;
     error = Error_FileWrite;
   }

@@ -6,7 +6,7 @@
 
 namespace nvtt {
 
-bool writeDdsHeader(std::FILE* file, const FileDescription& d) {
+size_t ddsHeaderBytes(const FileDescription& d, uint8_t* out) {
   using namespace dds;
   const FormatEntry& format = *d.format;
   // BC6H has no legacy FourCC: such a file is written with the DX10 header whatever the container says.
@@ -34,7 +34,8 @@ bool writeDdsHeader(std::FILE* file, const FileDescription& d) {
   }
 
   const uint32_t magic = kMagic;
-  if (std::fwrite(&magic, sizeof magic, 1, file) != 1 || std::fwrite(&h, sizeof h, 1, file) != 1) return false;
+  std::memcpy(out, &magic, sizeof magic);
+  std::memcpy(out + sizeof magic, &h, sizeof h);
   if (dx10) {
     HeaderDx10 x;
     x.dxgiFormat = format.dxgiFormat;
@@ -42,9 +43,16 @@ bool writeDdsHeader(std::FILE* file, const FileDescription& d) {
     x.miscFlag = d.cube ? DDS_RESOURCE_MISC_TEXTURECUBE : 0;
     x.arraySize = 1;
     x.miscFlags2 = 0;
-    if (std::fwrite(&x, sizeof x, 1, file) != 1) return false;
+    std::memcpy(out + kLegacyDataOffset, &x, sizeof x);
+    return kDx10DataOffset;
   }
-  return true;
+  return kLegacyDataOffset;
+}
+
+bool writeDdsHeader(std::FILE* file, const FileDescription& description) {
+  uint8_t bytes[kMaxDdsHeaderBytes];
+  const size_t size = ddsHeaderBytes(description, bytes);
+  return std::fwrite(bytes, 1, size, file) == size;
 }
 
 }  // namespace nvtt

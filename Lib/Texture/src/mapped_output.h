@@ -1,0 +1,42 @@
+// Writing a file of known size through shared mappings of its pages. A buffered
+// write copies into the page cache on one thread (the file's lock serialises
+// writers to it), and where every new page costs a fault, as on a freshly
+// booted virtual machine, that copy dominates writing a large float cube; the
+// encoders' threads instead fill the mapped pages themselves, in parallel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace nvtt {
+
+class MappedOutput {
+ public:
+  // Null when path cannot be opened for reading and writing, is not a regular
+  // file, or cannot be given size bytes on disk: the caller then writes a
+  // stream, which reports what went wrong. The space is reserved first so that
+  // a full disk fails here and not as a fault on a mapped page.
+  static std::unique_ptr<MappedOutput> create(const char* path, uint64_t size);
+  ~MappedOutput();  // finish(0) unless finished
+  MappedOutput(const MappedOutput&) = delete;
+  MappedOutput& operator=(const MappedOutput&) = delete;
+
+  // Bytes [begin, end) of the file, writable until the next window or finish;
+  // the window before is unmapped, so that only one is resident at a time.
+  // Null when the mapping fails.
+  uint8_t* window(uint64_t begin, uint64_t end);
+  // Unmaps and closes, keeping the first `keep` bytes (the whole file when keep
+  // is its size). False when cutting or closing the file fails.
+  bool finish(uint64_t keep);
+
+ private:
+  MappedOutput(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  void unmap();
+
+  int fd_;
+  uint64_t size_;
+  void* map_ = nullptr;
+  uint64_t mapBytes_ = 0;
+};
+
+}  // namespace nvtt
