@@ -1,6 +1,9 @@
 #include "src/cubemap/texel_table.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "Lib/Util/ThreadPool.h"
 
 namespace nvtt2 {
 
@@ -57,7 +60,10 @@ float solidAngleTerm(uint32_t x, uint32_t y, double inverseEdge) {
 }
 
 TexelTable::TexelTable(uint32_t edgeLength)
-    : m_size(edgeLength), m_stride(size_t(edgeLength) + (edgeLength % 16 == 0 ? 16 : 0)), m_quadrantBase(edgeLength / 2), m_quadrantSide((edgeLength + 1) / 2) {
+    : m_size(edgeLength),
+      m_stride(size_t(edgeLength) + (edgeLength % 16 == 0 ? 16 : 0)),
+      m_quadrantBase(edgeLength / 2),
+      m_quadrantSide((edgeLength + 1) / 2) {
   const double inverseEdge = edgeLength ? 1.0 / double(edgeLength) : 0.0;
   m_solidAngleQuadrant.resize(size_t(m_quadrantSide) * m_quadrantSide);
   for (uint32_t iy = 0; iy < m_quadrantSide; iy++)
@@ -66,24 +72,36 @@ TexelTable::TexelTable(uint32_t edgeLength)
           solidAngleTerm(m_quadrantBase + ix, m_quadrantBase + iy, inverseEdge);
 
   const size_t faceTexels = size_t(edgeLength) * m_stride;
-  m_faceSolidAngle.assign(faceTexels + kPadding, 0.0f);
-  for (uint32_t y = 0; y < edgeLength; y++)
-    for (uint32_t x = 0; x < edgeLength; x++) m_faceSolidAngle[faceIndex(x, y)] = solidAngle(0, x, y);
-
-  m_dirX.assign(6 * faceTexels + kPadding, 0.0f);
-  m_dirY.assign(6 * faceTexels + kPadding, 0.0f);
-  m_dirZ.assign(6 * faceTexels + kPadding, 0.0f);
-  m_normDefect.assign(6 * faceTexels + kPadding, 0.0f);
-  for (int f = 0; f < 6; f++)
-    for (uint32_t y = 0; y < edgeLength; y++)
-      for (uint32_t x = 0; x < edgeLength; x++) {
-        const size_t i = index(f, x, y);
-        const Vector3 d = texelDirection(f, x, y, edgeLength, EdgeFixup_None);
-        m_dirX[i] = d.x;
-        m_dirY[i] = d.y;
-        m_dirZ[i] = d.z;
-        m_normDefect[i] = float(1.0 - (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
-      }
+  // Not zero-filled up front: the row tasks write every float, padding included.
+  m_faceSolidAngle.reset(new float[faceTexels + kPadding]);
+  for (auto* plane : {&m_dirX, &m_dirY, &m_dirZ, &m_normDefect}) plane->reset(new float[6 * faceTexels + kPadding]);
+  float* const planes[4] = {m_dirX.get(), m_dirY.get(), m_dirZ.get(), m_normDefect.get()};
+  const size_t end = 6 * faceTexels;
+  for (float* plane : planes) std::fill(plane + end, plane + end + kPadding, 0.0f);
+  std::fill(m_faceSolidAngle.get() + faceTexels, m_faceSolidAngle.get() + faceTexels + kPadding, 0.0f);
+  // Rows of all faces in parallel: at edge 1024 that is six million directions.
+  const int rows = 6 * int(edgeLength);
+  GetThreadPool().Loop(
+      [this, edgeLength, &planes](int begin, int end) {
+        for (int row = begin; row < end; row++) {
+          const int f = row / int(edgeLength);
+          const uint32_t y = uint32_t(row) % edgeLength;
+          const size_t rowEnd = index(f, 0, y) + m_stride;
+          for (float* plane : planes) std::fill(plane + rowEnd - (m_stride - edgeLength), plane + rowEnd, 0.0f);
+          if (f == 0)
+            std::fill(&m_faceSolidAngle[faceIndex(edgeLength, y)], &m_faceSolidAngle[faceIndex(0, y + 1)], 0.0f);
+          for (uint32_t x = 0; x < edgeLength; x++) {
+            const size_t i = index(f, x, y);
+            const Vector3 d = texelDirection(f, x, y, edgeLength, EdgeFixup_None);
+            m_dirX[i] = d.x;
+            m_dirY[i] = d.y;
+            m_dirZ[i] = d.z;
+            m_normDefect[i] = float(1.0 - (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
+            if (f == 0) m_faceSolidAngle[faceIndex(x, y)] = solidAngle(0, x, y);
+          }
+        }
+      },
+      rows, std::max(1, 8192 / std::max(int(edgeLength), 1)));
 }
 
 float TexelTable::solidAngle(int, uint32_t x, uint32_t y) const {

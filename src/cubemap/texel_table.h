@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace nvtt2 {
@@ -62,12 +63,12 @@ class TexelTable {
   // sets. Each array has kPadding readable floats past its end so that vector
   // loads of a row's tail stay inside.
   static constexpr size_t kPadding = 16;
-  const float* directionX() const { return m_dirX.data(); }
-  const float* directionY() const { return m_dirY.data(); }
-  const float* directionZ() const { return m_dirZ.data(); }
-  const float* faceSolidAngles() const { return m_faceSolidAngle.data(); }
+  const float* directionX() const { return m_dirX.get(); }
+  const float* directionY() const { return m_dirY.get(); }
+  const float* directionZ() const { return m_dirZ.get(); }
+  const float* faceSolidAngles() const { return m_faceSolidAngle.get(); }
   // 1 - |direction|^2 of each texel, for evaluating 1 - cos accurately.
-  const float* normDefect() const { return m_normDefect.data(); }
+  const float* normDefect() const { return m_normDefect.get(); }
 
   size_t index(int face, uint32_t x, uint32_t y) const { return (size_t(face) * m_size + y) * m_stride + x; }
   size_t faceIndex(uint32_t x, uint32_t y) const { return size_t(y) * m_stride + x; }
@@ -79,8 +80,8 @@ class TexelTable {
   uint32_t m_quadrantBase;  // first column/row of the stored quadrant: size / 2
   uint32_t m_quadrantSide;  // (size + 1) / 2, so odd edges keep their centre row
   std::vector<float> m_solidAngleQuadrant;
-  std::vector<float> m_faceSolidAngle;
-  std::vector<float> m_dirX, m_dirY, m_dirZ, m_normDefect;
+  std::unique_ptr<float[]> m_faceSolidAngle;
+  std::unique_ptr<float[]> m_dirX, m_dirY, m_dirZ, m_normDefect;
 };
 
 }  // namespace nvtt2
