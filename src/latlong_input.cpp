@@ -60,7 +60,7 @@ std::array<float, 4> SampleBilinear(const LatLongImage& image, float u, float v)
 void ResampleLatLong(const LatLongImage& image, int size, CubeImageData& data, ThreadPool* pool) {
   data.edgeLen = size;
   for (int face = 0; face < 6; ++face) {
-    std::vector<float>& out = data.faces[face];
+    FaceTexels& out = data.faces[face];
     out.resize(static_cast<std::size_t>(size) * size * 4);
     float* texels = out.data();
     auto rows = [&image, face, size, texels](int begin, int end) {

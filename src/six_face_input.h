@@ -16,14 +16,14 @@ void GetCubeImageData(const std::string& dir, const std::vector<std::string>& fi
 
 // Turns a square face of edge x edge texels of Channels values in place by
 // quarterTurns quarter turns (any integer; taken modulo 4).
-template <class T, int Channels>
-void Rotate(std::vector<T>& face, int edge, int quarterTurns) {
+template <class T, int Channels, class Allocator>
+void Rotate(std::vector<T, Allocator>& face, int edge, int quarterTurns) {
   int k = quarterTurns % 4;
   if (k < 0) k += 4;
   if (k == 0) return;
 
   const std::size_t n = static_cast<std::size_t>(edge);
-  std::vector<T> turned(face.size());
+  std::vector<T, Allocator> turned(face.size());
   auto moveTexel = [&](std::size_t to, std::size_t from) {
     for (int c = 0; c < Channels; ++c) turned[to * Channels + c] = face[from * Channels + c];
   };

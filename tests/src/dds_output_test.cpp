@@ -134,7 +134,7 @@ TEST(GenerateBaseRadianceTest, WritesTheFullEdgeAsFloatCube) {
   EXPECT_FALSE(h.hasDx10);
   EXPECT_EQ(h.fourCC, kFourCcRgba32f);
   const std::vector<std::vector<float>> faces = ReadTopLevels(file);
-  for (int f = 0; f < 6; ++f) EXPECT_EQ(faces[f], cube.faces[f]) << kFaceNames[f];
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(faces[f], std::vector<float>(cube.faces[f].begin(), cube.faces[f].end())) << kFaceNames[f];
 }
 
 // Six constant sky files given in shuffled order by name land on their faces.

@@ -91,7 +91,7 @@ TEST(GetCubeImageDataTest, TurnsAndFlipsTheFacesRowsAsLoaded) {
     return test_support::Rgb{static_cast<float>(1 + x + 2 * y), 0.0f, 0.0f};
   });
 
-  auto reds = [](const std::vector<float>& face) {
+  auto reds = [](const FaceTexels& face) {
     std::vector<float> r;
     for (std::size_t i = 0; i < face.size(); i += 4) r.push_back(face[i]);
     return r;
@@ -120,7 +120,7 @@ TEST(GetCubeImageDataTest, SingleTexelFacesSetEdgeOne) {
   CubeImageData data;
   GetCubeImageData(tmp.dir(), files, std::vector<bool>(6, false), data);
   EXPECT_EQ(data.edgeLen, 1);
-  for (const auto& face : data.faces) EXPECT_EQ(face, (std::vector<float>{2.0f, 1.0f, 0.5f, 1.0f}));
+  for (const auto& face : data.faces) EXPECT_EQ(face, (FaceTexels{2.0f, 1.0f, 0.5f, 1.0f}));
 }
 
 struct BadFaceCase {

@@ -35,16 +35,6 @@ void writeLevel(LevelWriter& writer, const FormatEntry& format, const Surface& l
              size_t(format.levelBytes(level.width(), level.height())));
 }
 
-// A large copy split over the library's threads: into fresh pages, each thread
-// takes its own page faults.
-void copyBytes(const uint8_t* from, size_t size, uint8_t* to) {
-  constexpr size_t kGrain = size_t(1) << 20;
-  parallelFor((size + kGrain - 1) / kGrain, 1, [=](size_t begin, size_t end) {
-    const size_t first = begin * kGrain, last = std::min(size, end * kGrain);
-    std::memcpy(to + first, from + first, last - first);
-  });
-}
-
 // The top level after the maximum extent: the largest side shrunk to the
 // extent, the other in proportion (at least 1); never enlarged.
 void topExtent(const InputOptions::Private& in, int& width, int& height) {
@@ -131,14 +121,14 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
         const int w = halvedExtent(description.width, mip), h = halvedExtent(description.height, mip);
         const size_t bytes = size_t(format->levelBytes(w, h));
         Surface& level = levels[size_t(mip)];
-        const std::vector<uint8_t>* given = resized && mip > 0 ? nullptr : in.image(face, mip);
+        const PackedImage* given = resized && mip > 0 ? nullptr : in.image(face, mip);
         if (given) {
           const int gw = halvedExtent(in.width, mip), gh = halvedExtent(in.height, mip);
           // Float texels stored as given need no conversion: the input is written and filtered as it is.
           if (mip == 0 && !resized && format->storesRgba32f && in.format == InputFormat_RGBA_32F &&
               given->size() == format->levelBytes(gw, gh)) {
             if (mapped) {
-              copyBytes(given->data(), bytes, cursor);
+              parallelCopy(given->data(), bytes, cursor);
               cursor += bytes;
               written += bytes;
             } else {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "options_private.h"
+#include "parallel.h"
 
 namespace nvtt {
 
@@ -58,9 +59,7 @@ bool InputOptions::setMipmapData(const void* data, int width, int height, int de
     default: return false;
   }
   const size_t bytes = size_t(width) * size_t(height) * texelBytes;
-  std::vector<uint8_t>& image = m->images[{face, mipmap}];
-  image.resize(bytes);
-  std::memcpy(image.data(), data, bytes);
+  parallelCopy(data, bytes, m->images[{face, mipmap}].reset(bytes));
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,24 @@ inline int halvedExtent(int extent, int times) {
   return v > 0 ? v : 1;
 }
 
+// Packed texels as given, in a buffer that the copy fills (no zeroing first:
+// a large one would be touched twice, the first time on one thread).
+class PackedImage {
+ public:
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  // Room for size bytes, reusing the buffer when it already has that size.
+  uint8_t* reset(size_t size) {
+    if (size != size_ || !bytes_) bytes_.reset(new uint8_t[size > 0 ? size : 1]);
+    size_ = size;
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+};
+
 struct InputOptions::Private {
   TextureType type = TextureType_2D;
   int width = 0, height = 0, depth = 1, arraySize = 1;
@@ -32,10 +51,10 @@ struct InputOptions::Private {
   bool generateMipmaps = true;
   int maxLevel = -1;
   int maxExtent = 0;
-  std::map<std::pair<int, int>, std::vector<uint8_t>> images;  // (face, level) -> packed texels
+  std::map<std::pair<int, int>, PackedImage> images;  // (face, level) -> packed texels
 
   int faceCount() const { return type == TextureType_Cube ? 6 : 1; }
-  const std::vector<uint8_t>* image(int face, int level) const {
+  const PackedImage* image(int face, int level) const {
     auto it = images.find({face, level});
     return it == images.end() ? nullptr : &it->second;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,16 @@ void parallelFor(size_t count, size_t grain, const std::function<void(size_t, si
   for (size_t i = 1; i < threads; ++i) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
+}
+
+void parallelCopy(const void* from, size_t size, void* to) {
+  constexpr size_t kGrain = size_t(1) << 20;
+  const uint8_t* src = static_cast<const uint8_t*>(from);
+  uint8_t* dst = static_cast<uint8_t*>(to);
+  parallelFor((size + kGrain - 1) / kGrain, 1, [=](size_t begin, size_t end) {
+    const size_t first = begin * kGrain, last = std::min(size, end * kGrain);
+    std::memcpy(dst + first, src + first, last - first);
+  });
 }
 
 }  // namespace nvtt

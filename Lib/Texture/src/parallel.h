@@ -18,4 +18,8 @@ int threadCount();  // the resolved count, at least 1
 // Small counts stay on the calling thread.
 void parallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body);
 
+// memcpy of a large block split over the threads: into fresh pages, each
+// thread takes its own page faults.
+void parallelCopy(const void* from, size_t size, void* to);
+
 }  // namespace nvtt
