@@ -496,3 +496,55 @@ TEST(Compressor, Bc6CubeDecodesToItsFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a one-level 2D BC6H file written through outputHeader and
+// compress from four planes of w x h floats.
+std::vector<uint8_t> bc6File(const std::vector<float>& planes, int w, int h) {
+  const std::string path = ddstest::tempPath("bc6_level.dds");
+  Output out(path, nvtt::Container_DDS10);
+  nvtt::CompressionOptions c;
+  c.setFormat(nvtt::Format_BC6);
+  nvtt::Compressor compressor;
+  EXPECT_TRUE(compressor.outputHeader(nvtt::TextureType_2D, w, h, 1, 1, 1, false, c, out.options));
+  EXPECT_TRUE(compressor.compress(w, h, 1, 0, 0, planes.data(), c, out.options));
+  return ddstest::readFile(path);
+}
+
+std::vector<uint8_t> directBc6(const std::vector<float>& planes, int w, int h) {
+  const size_t n = size_t(w) * h;
+  std::vector<uint8_t> blocks(size_t((w + 3) / 4) * ((h + 3) / 4) * 16);
+  nvtt::bc6h::EncodeImage(planes.data(), planes.data() + n, planes.data() + 2 * n, w, h, blocks.data(), 1);
+  return blocks;
+}
+
+// A level written again with the same texels gives the same bytes; texels
+// changed in the same buffer, or another size, are encoded anew.
+TEST(Compressor, Bc6LevelsFollowTheirTexels) {
+  std::vector<float> planes(8 * 8 * 4);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = 0.25f + float(i % 13) * 0.5f;
+  const auto blocksOf = [](const std::vector<uint8_t>& file) {
+    return std::vector<uint8_t>(file.begin() + 148, file.end());
+  };
+  const std::vector<uint8_t> first = bc6File(planes, 8, 8);
+  ASSERT_EQ(first.size(), 148u + 4 * 16);
+  EXPECT_EQ(blocksOf(first), directBc6(planes, 8, 8));
+  EXPECT_EQ(bc6File(planes, 8, 8), first);
+
+  const std::vector<float> original = planes;
+  for (size_t i : {size_t(0), size_t(63), size_t(64 * 2 + 27)}) {
+    SCOPED_TRACE(i);
+    planes = original;
+    planes[i] = 40.0f;  // one texel of red, or of blue
+    const std::vector<uint8_t> changed = bc6File(planes, 8, 8);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(blocksOf(changed), directBc6(planes, 8, 8));
+  }
+  planes = original;
+  EXPECT_EQ(bc6File(planes, 8, 8), first);
+  // The same buffer read as a 4 x 8 level.
+  EXPECT_EQ(blocksOf(bc6File(planes, 4, 8)), directBc6(planes, 4, 8));
+}
+
+}  // namespace

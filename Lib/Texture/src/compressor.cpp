@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dds_writer.h"
@@ -46,6 +47,45 @@ void topExtent(const InputOptions::Private& in, int& width, int& height) {
     height = std::max(1, int(int64_t(height) * in.maxExtent / largest));
   }
 }
+
+// The last block-compressed level that compress made, with a copy of the
+// texels it came from. A face level is often written twice in a row, on its
+// own and into its cube, and the block encoder is by far the dearest step; the
+// same texels (compared bit for bit) give the same bytes.
+class LastEncoded {
+ public:
+  std::shared_ptr<const uint8_t[]> encode(const FormatEntry& format, const float* rgba, int width, int height) {
+    const size_t floats = 4 * size_t(width) * size_t(height);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (bytes_ && format_ == &format && width_ == width && height_ == height &&
+          std::memcmp(texels_.data(), rgba, floats * sizeof(float)) == 0)
+        return bytes_;
+    }
+    const size_t plane = size_t(width) * size_t(height);
+    const float* planes[4] = {rgba, rgba + plane, rgba + 2 * plane, rgba + 3 * plane};
+    std::shared_ptr<const uint8_t[]> bytes(encodeLevel(format, planes, width, height).release(),
+                                           std::default_delete<const uint8_t[]>());
+    if (format.blockCompressed()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      texels_.assign(rgba, rgba + floats);
+      format_ = &format;
+      width_ = width;
+      height_ = height;
+      bytes_ = bytes;
+    }
+    return bytes;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<float> texels_;
+  const FormatEntry* format_ = nullptr;
+  int width_ = 0, height_ = 0;
+  std::shared_ptr<const uint8_t[]> bytes_;
+};
+
+LastEncoded lastEncoded;
 
 int levelCount(const InputOptions::Private& in, int width, int height) {
   if (!in.generateMipmaps) return 1;
@@ -226,10 +266,8 @@ bool Compressor::compress(int width, int height, int depth, int face, int mipmap
       height != halvedExtent(d.height, mipmap))
     return fail(Error_InvalidInput);
 
-  const size_t plane = size_t(width) * size_t(height);
-  const float* planes[4] = {rgba, rgba + plane, rgba + 2 * plane, rgba + 3 * plane};
   const size_t size = size_t(d.format->levelBytes(width, height));
-  if (std::fwrite(encodeLevel(*d.format, planes, width, height).get(), 1, size, out.file) != size) {
+  if (std::fwrite(lastEncoded.encode(*d.format, rgba, width, height).get(), 1, size, out.file) != size) {
     out.close();
     return fail(Error_FileWrite);
   }
