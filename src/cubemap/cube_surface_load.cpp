@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <string>
-#include <vector>
 
 #include "src/cubemap/cube_surface.h"
 #include "src/cubemap/cube_surface_private.h"
@@ -51,11 +50,13 @@ bool CubeSurface::load(const char* fileName, int mip) {
   const uint32_t edge = levels[0].width;
   if (edge > uint32_t(INT_MAX)) return false;
 
-  std::vector<unsigned char> buffer(levels[0].size);
   Surface faces[6];
   for (int f = 0; f < 6; f++) {
-    if (!file.readAt(levels[f].offset, buffer.data(), levels[f].size)) return false;
-    if (!faces[f].setImage(nvtt::InputFormat(format), int(edge), int(edge), 1, buffer.data())) return false;
+    // Converted straight from the file's bytes: no copy of a level on one thread.
+    const auto convert = [&](const void* bytes) {
+      return faces[f].setImage(nvtt::InputFormat(format), int(edge), int(edge), 1, bytes);
+    };
+    if (!file.withBytes(levels[f].offset, levels[f].size, convert)) return false;
   }
 
   m->setEdgeLength(edge);

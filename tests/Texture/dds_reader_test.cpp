@@ -217,3 +217,43 @@ TEST(DdsFile, EveryPrefixIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// withBytes hands out the same bytes as readAt, whether it maps a large range
+// (at offsets on and off a page boundary) or copies a small one, passes on the
+// result of its callback, and calls nothing for a range outside the file.
+TEST(DdsFile, WithBytesGivesTheRangeAsReadAtDoes) {
+  std::vector<uint8_t> bytes = floatCube(false);
+  const size_t large = size_t(3) << 20;
+  for (size_t i = 0; i < large; ++i) bytes.push_back(uint8_t(i * 2654435761u >> 24));
+  const std::string path = ddstest::tempPath("with_bytes.dds");
+  ddstest::writeFile(path, bytes);
+  nvtt::DdsFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  struct Range {
+    uint64_t offset, size;
+  } ranges[] = {{0, 16}, {128, 2016}, {4096, large - 4096}, {4097, large - 4097}, {128 + 13, (size_t(2) << 20) + 5},
+                {bytes.size() - (size_t(1) << 20), size_t(1) << 20}, {bytes.size(), 0}};
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(testing::Message() << r.offset << " + " << r.size);
+    std::vector<uint8_t> expected(r.size), got;
+    ASSERT_TRUE(file.readAt(r.offset, expected.data(), r.size));
+    EXPECT_TRUE(file.withBytes(r.offset, r.size, [&](const void* p) {
+      got.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + r.size);
+      return true;
+    }));
+    EXPECT_TRUE(got == expected);
+  }
+  EXPECT_FALSE(file.withBytes(4096, large - 4096, [](const void*) { return false; }));
+  int calls = 0;
+  const auto count = [&](const void*) { return ++calls > 0; };
+  EXPECT_FALSE(file.withBytes(bytes.size() - 10, 11, count));
+  EXPECT_FALSE(file.withBytes(1, UINT64_MAX, count));
+  EXPECT_FALSE(file.withBytes(UINT64_MAX, 2, count));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(nvtt::DdsFile().withBytes(0, 1, count));
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace

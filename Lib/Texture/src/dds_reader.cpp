@@ -1,6 +1,10 @@
 // DdsFile: parses the headers once, then hands out checked byte ranges.
 #include <nvtt/dds_reader.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "dds_format.h"
@@ -68,6 +72,25 @@ bool DdsFile::readAt(uint64_t offset, void* dst, uint64_t size) const {
   if (size == 0) return true;
   if (!dst || offset > uint64_t(INT64_MAX) || fseeko(m_file.get(), off_t(offset), SEEK_SET) != 0) return false;
   return std::fread(dst, 1, size_t(size), m_file.get()) == size;
+}
+
+bool DdsFile::withBytes(uint64_t offset, uint64_t size, const std::function<bool(const void*)>& use) const {
+  if (!m_file || offset > m_header.fileSize || size > m_header.fileSize - offset) return false;
+  // Below this a copy costs less than setting up and tearing down a mapping.
+  constexpr uint64_t kMapFrom = uint64_t(1) << 20;
+  if (size >= kMapFrom && size <= uint64_t(SIZE_MAX) && offset + size <= uint64_t(INT64_MAX)) {
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset / page * page;
+    const size_t length = size_t(offset + size - start);
+    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fileno(m_file.get()), off_t(start));
+    if (map != MAP_FAILED) {
+      const bool ok = use(static_cast<const uint8_t*>(map) + (offset - start));
+      munmap(map, length);
+      return ok;
+    }
+  }
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size_t(size) : 1]);
+  return readAt(offset, bytes.get(), size) && use(bytes.get());
 }
 
 int DdsFile::texelFormat() const {

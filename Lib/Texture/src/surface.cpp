@@ -198,12 +198,14 @@ bool Surface::setImage(InputFormat format, int w, int h, int d, const void* src)
 void Surface::clamp(int c, float low, float high) {
   float* p = channel(c);
   if (!p) return;
-  for (size_t i = 0; i < m->planeSize; ++i) {
-    if (p[i] < low)
-      p[i] = low;
-    else if (p[i] > high)
-      p[i] = high;
-  }
+  parallelFor(m->planeSize, kTexelGrain, [=](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (p[i] < low)
+        p[i] = low;
+      else if (p[i] > high)
+        p[i] = high;
+    }
+  });
 }
 
 float Surface::average(int c, int alphaChannel, float gamma) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace nvtt {
@@ -48,6 +49,12 @@ class DdsFile {
   const DdsHeaderInfo& header() const { return m_header; }
   // Reads size bytes at offset; false when the range leaves the file or the read fails.
   bool readAt(uint64_t offset, void* dst, uint64_t size) const;
+  // Calls use with the size bytes at offset and returns its result; false
+  // without calling it when the range leaves the file or cannot be read. A
+  // large range is mapped rather than copied, so that use reads the file's
+  // cached pages directly (on as many threads as it likes); the bytes are
+  // valid only during the call.
+  bool withBytes(uint64_t offset, uint64_t size, const std::function<bool(const void* bytes)>& use) const;
 
   // The texels as the loader maps them: 0..3 the InputFormat (BGRA8 for a
   // 32-bit RGB legacy format, 16F and 32F RGBA, R32F), 10 for BC6H unsigned,
