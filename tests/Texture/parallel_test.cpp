@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -55,6 +56,54 @@ TEST(ParallelFor, CoversEveryIndexOnceInRangesOfAtLeastTheGrain) {
     if (c.count <= std::max<size_t>(c.grain, 1) || c.threads == 1) {
       EXPECT_LE(ranges.size(), 1u);
     }
+  }
+}
+
+// The kept threads serve loops inside loops, loops of several callers at once
+// and a body that throws, and each loop still covers its range exactly once.
+TEST(ParallelFor, NestedConcurrentAndFailingLoopsFinish) {
+  ThreadCount threads(6);
+  const auto countVisits = [](size_t count, std::vector<std::atomic<int>>& visits) {
+    nvtt::parallelFor(count, 1, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) ++visits[i];
+    });
+  };
+  {
+    SCOPED_TRACE("nested");
+    std::vector<std::vector<std::atomic<int>>> inner(40);
+    for (auto& v : inner) v = std::vector<std::atomic<int>>(50);
+    nvtt::parallelFor(inner.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) countVisits(inner[i].size(), inner[i]);
+    });
+    for (const auto& v : inner)
+      for (const auto& n : v) ASSERT_EQ(n, 1);
+  }
+  {
+    SCOPED_TRACE("concurrent");
+    std::vector<std::vector<std::atomic<int>>> perCaller(4);
+    for (auto& v : perCaller) v = std::vector<std::atomic<int>>(5000);
+    std::vector<std::thread> callers;
+    for (auto& v : perCaller)
+      callers.emplace_back([&v, &countVisits] {
+        for (int round = 0; round < 20; ++round) countVisits(v.size(), v);
+      });
+    for (std::thread& t : callers) t.join();
+    for (const auto& v : perCaller)
+      for (const auto& n : v) ASSERT_EQ(n, 20);
+  }
+  {
+    SCOPED_TRACE("throwing");
+    std::atomic<int> calls{0};
+    EXPECT_THROW(nvtt::parallelFor(100, 1,
+                                   [&](size_t begin, size_t) {
+                                     ++calls;
+                                     if (begin == 0) throw std::runtime_error("range 0");
+                                   }),
+                 std::runtime_error);
+    EXPECT_GE(calls, 1);
+    std::vector<std::atomic<int>> after(300);
+    countVisits(after.size(), after);
+    for (const auto& n : after) ASSERT_EQ(n, 1);
   }
 }
 

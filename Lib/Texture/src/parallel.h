@@ -1,5 +1,5 @@
 // The library's own parallel loop: work is split into index ranges handed to
-// short-lived threads. Every caller computes each index the same way whichever
+// the caller and to threads that the library keeps. Every caller computes each index the same way whichever
 // thread takes it, so results do not depend on the thread count.
 #pragma once
 
@@ -15,8 +15,13 @@ int threadCount();  // the resolved count, at least 1
 
 // Calls body(begin, end) on disjoint ranges that cover [0, count), each at
 // least `grain` indices long except the last, and returns when all are done.
-// Small counts stay on the calling thread.
+// Small counts stay on the calling thread, and so does a loop inside a loop's
+// body or one that starts while another thread's loop holds the threads. An
+// exception from body is rethrown once every range in progress has ended.
 void parallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body);
+// The same on at most maxThreads threads, the caller included.
+void parallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body,
+                 int maxThreads);
 
 // memcpy of a large block split over the threads: into fresh pages, each
 // thread takes its own page faults.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
-#include <vector>
+
+#include "parallel.h"
 
 namespace nvtt {
 namespace bc6h {
@@ -35,15 +36,13 @@ void EncodeImage(const float* r, const float* g, const float* b, int width, int 
   int blocksY = (height + 3) / 4;
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   threads = std::min(threads, blocksY);
-  // Rows of blocks are handed out one at a time; each block's bytes depend only on its texels.
+  // Rows of blocks are handed out one at a time (their costs differ widely); each
+  // block's bytes depend only on its texels.
   std::atomic<int> next{0};
-  auto work = [&] {
-    for (int by; (by = next.fetch_add(1)) < blocksY;) EncodeBlockRow(r, g, b, width, height, by, out);
-  };
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
+  parallelFor(size_t(threads), 1, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      for (int by; (by = next.fetch_add(1)) < blocksY;) EncodeBlockRow(r, g, b, width, height, by, out);
+  }, threads);
 }
 
 void EncodeImage(const float* r, const float* g, const float* b, int width, int height, uint8_t* out) {
