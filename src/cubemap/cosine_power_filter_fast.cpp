@@ -59,6 +59,10 @@ struct Lobe {
   int exponent;      // NearInteger: power = exponent + remainder
   float remainder;
   float coneD;  // Series: the cone test as D < coneD, D = 2 (1 - cos)
+  // A face can hold texels of the cone unless d.N < cosFaceReach: the cosine
+  // of the face's corner angle plus the cone's, lowered a little, so that it
+  // keeps every face that coneReachesFace keeps (without an acos per face).
+  float cosFaceReach;
   const PaddedColours* colours;  // what the scan weighs
 };
 
@@ -74,6 +78,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
   lobe.exponent = 0;
   lobe.remainder = 0.0f;
   lobe.coneD = float(2.0 * (1.0 - double(lobe.cosCone)));
+  const double reach = double(maxFaceAngle) + double(coneAngle);
+  lobe.cosFaceReach = reach < M_PI ? float(std::cos(reach) - 1e-5) : -2.0f;
   lobe.colours = nullptr;
   const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
   if (cosinePower == 1.0f) {
