@@ -1,6 +1,6 @@
 // The vectorised evaluation of the cosine-power filter.
 //
-// Texels are taken 16 at a time along a row span from ConeBounds and tested
+// Texels are taken a vector at a time along a row span from ConeBounds and tested
 // against the cone lane by lane. The weight c^p is evaluated as exp(p log c):
 //  - narrow cones (1 - cos(cone) <= 0.1): from D = 2 (1 - d.t), computed as
 //    |d - t|^2 + (1 - |d|^2) + (1 - |t|^2), which is accurate relative to
@@ -16,10 +16,12 @@
 // Cody-Waite reduction by ln 2 and a degree-7 polynomial. Lane sums are
 // flushed into double every few vectors.
 //
-// The code is written with GCC vector types of 16 floats and compiled for
-// AVX-512, AVX2 and baseline x86-64 (chosen at run time). Multiply-adds are
-// explicit (madd): fused on AVX-512 and AVX2, which therefore give the same
-// bits, and two roundings on baseline x86-64.
+// The code is written with GCC vector types and compiled for AVX-512 (16
+// lanes), AVX2 and baseline x86-64 (8 lanes each, made of one or two native
+// vectors: wider ones spill registers), chosen at run time. Multiply-adds are
+// explicit (madd): fused on AVX-512 and AVX2, two roundings on baseline
+// x86-64. Each path gives the same bits for any thread count; across paths the
+// lane sums are grouped differently, so results differ in the last digits.
 // Vector values never cross a function boundary here (all helpers inline).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -41,7 +43,6 @@ namespace nvtt2 {
 
 namespace {
 
-constexpr int kLanes = 16;
 
 enum class WeightMode { Linear, Series, SeriesPower, NearInteger, General };
 
@@ -150,8 +151,10 @@ unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
 namespace isa_avx512 {
 namespace {
 #define KERNEL_BYTES 64
+#define KERNEL_LANES 16
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
+#undef KERNEL_LANES
 }  // namespace
 }  // namespace isa_avx512
 #if defined(__clang__)
@@ -169,8 +172,10 @@ namespace {
 namespace isa_avx2 {
 namespace {
 #define KERNEL_BYTES 32
+#define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
+#undef KERNEL_LANES
 }  // namespace
 }  // namespace isa_avx2
 #if defined(__clang__)
@@ -182,8 +187,10 @@ namespace {
 namespace isa_sse2 {
 namespace {
 #define KERNEL_BYTES 16
+#define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
+#undef KERNEL_LANES
 }  // namespace
 }  // namespace isa_sse2
 

@@ -262,27 +262,24 @@ TEST(CosinePowerFilter, SameOutputOnAnyPoolAndVectorPath) {
       EXPECT_TRUE(
           sameBits(prefix, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Prefix)));
     }
-    // AVX2 and AVX-512 fuse the same multiply-adds; baseline x86-64 rounds
-    // twice, so it only stays close. A forced path the CPU lacks falls back
-    // to the best it has.
-    setCosinePowerIsa(VectorIsa::Avx2);
-    const CubeSurface avx2 = filter(source, 10, power, CosinePowerPath::Fast);
-    setCosinePowerIsa(VectorIsa::Avx512);
-    EXPECT_TRUE(sameBits(avx2, filter(source, 10, power, CosinePowerPath::Fast)));
-    setCosinePowerIsa(VectorIsa::Generic);
-    const CubeSurface generic = filter(source, 10, power, CosinePowerPath::Fast);
+    // The vector paths group their lane sums differently (and baseline x86-64
+    // rounds its multiply-adds twice): close, not identical. A forced path the
+    // CPU lacks falls back to the best it has.
+    for (VectorIsa isa : {VectorIsa::Generic, VectorIsa::Avx2, VectorIsa::Avx512}) {
+      setCosinePowerIsa(isa);
+      const CubeSurface other = filter(source, 10, power, CosinePowerPath::Fast);
+      for (int f = 0; f < 6; f++)
+        for (int c = 0; c < 3; c++)
+          for (size_t i = 0; i < 100; i++) {
+            const float want = fast.face(f).channel(c)[i];
+            ASSERT_NEAR(other.face(f).channel(c)[i], want, 1e-6f * want)
+                << "vector path " << int(isa) << " face " << f << " texel " << i;
+          }
+    }
     setCosinePowerIsa(VectorIsa::Best);
-    for (int f = 0; f < 6; f++)
-      for (int c = 0; c < 3; c++)
-        for (size_t i = 0; i < 100; i++) {
-          const float want = avx2.face(f).channel(c)[i];
-          EXPECT_NEAR(generic.face(f).channel(c)[i], want, 1e-6f * want) << "face " << f << " texel " << i;
-        }
   }
 }
 
-// One Inf and one NaN texel: the cones that hold them show it (as in the
-// reference), every other result is exactly what the clean cube gives.
 TEST(CosinePowerFilter, NonFiniteTexelsStayInsideTheirCones) {
   const uint32_t edge = 32;
   const CubeSurface clean = randomHdrCube(edge, 5);
