@@ -56,7 +56,7 @@ struct Lobe {
   int seriesTerms;
   float series[kMaxSeriesTerms];  // 1, 1/2, 1/3, ...: -log(1 - delta) / delta
   // Series: c^p = exp(D * sum_j scaledSeries[j] D^j) in D = 2 delta, that is
-  // scaledSeries[j] = -p 2^-(j+1) / (j+1); seriesTerms is 2, 4, 6 or 8.
+  // scaledSeries[j] = -p 2^-(j+1) / (j+1); seriesTerms is 2, 4 or 8.
   float scaledSeries[kMaxSeriesTerms];
   int exponent;      // NearInteger: power = exponent + remainder
   float remainder;
@@ -91,8 +91,8 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
     // Terms until the remainder delta^n / (n + 1) is below half a float ulp.
     int n = 1;
     while (n < kMaxSeriesTerms && std::pow(maxDelta, n) / (n + 1) > 0x1p-26) n++;
-    // The kernel has polynomials of 2, 4, 6 and 8 terms; extra terms only add accuracy.
-    lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : n <= 6 ? 6 : 8;
+    // The kernel has polynomials of 2, 4 and 8 terms; extra terms only add accuracy.
+    lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : 8;
     // Small near-integer powers: c^p = c^e c^r, e = round(p), where c^e comes
     // from a float c = 1 - delta by squarings and two small corrections (the
     // rounding of c and r log c) are added to first order. Squaring errors grow
