@@ -90,22 +90,20 @@ bool ConeBounds::columns(uint32_t y, int& x0, int& x1) const {
   const double b = m_a * m;
   const double c = m * m - m_k2 * (1.0 + v * v);
   if (std::fabs(a) < 1e-12) return true;  // nearly linear: no useful bound
+  // a < 0: Q > 0 only between its roots; a > 0: outside them.
   const double disc = b * b - a * c;
+  if (!(disc > 0.0)) return a > 0.0;
+  // Roots (-b -+ sqrt(disc)) / a: their absolute error stays far below a
+  // texel while |a| >= 1e-12, so no cancellation-free form is needed.
+  const double root = std::sqrt(disc);
+  const double r1 = (-b - root) * m_invQa, r2 = (-b + root) * m_invQa;
   if (a < 0.0) {
-    if (!(disc > 0.0)) return false;
-    // Roots (-b -+ sqrt(disc)) / a: their absolute error stays far below a
-    // texel while |a| >= 1e-12, so no cancellation-free form is needed.
-    const double root = std::sqrt(disc);
-    const double r1 = (-b - root) * m_invQa, r2 = (-b + root) * m_invQa;
     const double lo = r1 < r2 ? r1 : r2, hi = r1 < r2 ? r2 : r1;
     // L keeps one sign between the roots (Q < 0 wherever L = 0).
     if (!(m_a * (0.5 * (lo + hi)) + m > 0.0)) return false;
     return centreRange(lo, hi, m_halfEdge, m_edge, x0, x1);
   }
-  // a > 0: Q > 0 outside its roots; L > 0 picks the ray on A's side.
-  if (!(disc > 0.0)) return true;
-  const double root = std::sqrt(disc);
-  const double r1 = (-b - root) * m_invQa, r2 = (-b + root) * m_invQa;
+  // L > 0 picks the ray on A's side.
   if (m_a > 0.0) return centreRange(r2, HUGE_VAL, m_halfEdge, m_edge, x0, x1);
   return centreRange(-HUGE_VAL, r1, m_halfEdge, m_edge, x0, x1);
 }
