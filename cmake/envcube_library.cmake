@@ -1,9 +1,19 @@
-# envcube_library(<name> PUBLIC_INCLUDE <dir> SOURCES_IN <dir> [RECURSE] LINKS <targets...>)
-# One library target per source folder; a folder without sources yet gives an
-# interface target so the tree always configures.
+# envcube_library(<name> PUBLIC_INCLUDE <dir>
+#                 {SOURCES_IN <dir> [RECURSE] [EXCLUDE <files...>] | FILES <files...>}
+#                 LINKS <targets...>)
+# One library target per source folder, or per named source files where a folder
+# holds several services with dependencies of their own. A target without
+# sources yet gives an interface target so the tree always configures.
 function(envcube_library name)
-  cmake_parse_arguments(ARG "RECURSE" "PUBLIC_INCLUDE;SOURCES_IN" "LINKS;EXCLUDE" ${ARGN})
-  if(ARG_RECURSE)
+  cmake_parse_arguments(ARG "RECURSE" "PUBLIC_INCLUDE;SOURCES_IN" "LINKS;EXCLUDE;FILES" ${ARGN})
+  if(ARG_FILES)
+    set(sources "")
+    foreach(file ${ARG_FILES})
+      if(EXISTS ${file})
+        list(APPEND sources ${file})
+      endif()
+    endforeach()
+  elseif(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_IN}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCES_IN}/*.cpp)
