@@ -6,6 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <iostream>
+#include <utility>
 
 namespace fs = boost::filesystem;
 using error_infos::ErrorMessage;
