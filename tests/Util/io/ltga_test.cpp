@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,14 @@
 #include <utility>
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 using namespace tga_bytes;
 using testing::EndsWith;
 
@@ -249,6 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
         TruncationCase{"HugeRunLengthClaim", File({10, 65535, 65535, 32}, {}, RunPacket(128, kPixel)),
                        "ReadData: tried to read 167767045 bytes, got 5\n", true}),
     CaseName<TruncationCase>);
+
+// Exits with 0 when the load fails without throwing: an allocation of the
+// claimed 17 GB would throw std::bad_alloc under the cap.
+[[noreturn]] void LoadUnderAddressCap(const std::string& path) {
+  const rlimit cap{rlim_t(2) << 30, rlim_t(2) << 30};
+  setrlimit(RLIMIT_AS, &cap);
+  LTGA t;
+  std::exit(t.Load(path) ? 1 : 0);
+}
+
+// Untouched pages never show in memory use, so only a cap on address space
+// shows whether a header's claim was allocated. The sanitizers reserve far
+// more address space than the cap, so there the fuzzer's malloc limit checks it.
+TEST_F(TgaFiles, HugeClaimsAllocateNothing) {
+  if (kSanitized) GTEST_SKIP() << "address-space cap needs a build without sanitizers";
+  const Bytes claims[] = {File({2, 65535, 65535, 32}, {}, {}), File({10, 65535, 65535, 32}, {}, RunPacket(128, kPixel))};
+  for (const Bytes& claim : claims) {
+    const std::string path = Write(claim);
+    EXPECT_EXIT(LoadUnderAddressCap(path), testing::ExitedWithCode(0), "tried to read");
+  }
+}
 
 TEST_F(TgaFiles, OnlyTheWholeFileLoads) {
   const Bytes files[] = {File({2, 3, 2, 32, 8}, {'i', 'd'}, Bytes(24, 9)),
