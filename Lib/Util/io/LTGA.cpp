@@ -73,11 +73,10 @@ uint32_t RoundedMean(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return (a
 // Every byte of a pixel is averaged on its own.
 void HalveBytes(const uint8_t* in, uint64_t stride, uint32_t pixelBytes, uint8_t* out, uint32_t width,
                 uint32_t height) {
-  const uint32_t rowBytes = width * pixelBytes;
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* top = in + 2 * y * stride;
     const uint8_t* bottom = top + stride;
-    for (uint32_t x = 0; x < rowBytes; x += pixelBytes, top += 2 * pixelBytes, bottom += 2 * pixelBytes)
+    for (uint32_t x = 0; x < width; ++x, top += 2 * pixelBytes, bottom += 2 * pixelBytes)
       for (uint32_t k = 0; k < pixelBytes; ++k)
         *out++ = uint8_t(RoundedMean(top[k], top[k + pixelBytes], bottom[k], bottom[k + pixelBytes]));
   }
