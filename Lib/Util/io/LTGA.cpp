@@ -30,7 +30,7 @@ bool ReadUint16(std::istream& in, uint32_t& value) {
 }
 
 // Bytes between the read position and the end of the file; 0 when the
-// stream cannot tell (nothing unseekable can back an allocation).
+// stream cannot seek, so that a pipe never backs an allocation.
 uint64_t BytesLeft(std::istream& in) {
   const std::streamoff here = in.tellg();
   in.seekg(0, std::ios::end);
