@@ -279,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Workshop", "W/123/res/a.txt", true, "*123_1"},
                     PathCase{"WorkshopDirWithoutSlashItself", "W/9", true, "*9_1"},
                     PathCase{"WorkshopDirWithoutSlashBelow", "W/9/a", true, "*9_1"},
-                    // Mended: "W/9" was a prefix of "W/90", and "" a prefix of everything.
+                    // A directory is more than a string prefix: "W/9" does not hold "W/90", and "" holds nothing.
                     PathCase{"WorkshopDirWithoutSlashSibling", "W/90/a", false, "unchanged"},
                     PathCase{"EmptyWorkshopDirMatchesNothing", "anything/else", false, "unchanged"},
-                    // Mended: a ".." component leaves the tree.
+                    // A ".." component leaves the tree.
                     PathCase{"ParentOutOfMods", "mods/../../x", false, "unchanged"},
                     PathCase{"ParentInsideMod", "mods/a/../../etc/x", false, "unchanged"},
                     PathCase{"ParentOutOfWorkshop", "W/123/../../x", false, "unchanged"},
