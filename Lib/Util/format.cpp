@@ -1,5 +1,7 @@
 #include "Lib/Util/format.h"
 
+#include <algorithm>
+#include <climits>
 #include <type_traits>
 
 // The bound is checked before fmt formats anything, so this walk reads the
@@ -126,12 +128,9 @@ class FieldWalk {
     } else if (id == Id::Name) {
       arg = m_args.get(fmt::string_view(m_idText.data(), m_idText.size()));
     } else {
-      int index = 0;
-      for (char digit : m_idText) {
-        index = index * 10 + (digit - '0');
-        if (index > kMaxFieldSize) return false;  // beyond any argument list
-      }
-      arg = m_args.get(index);
+      long long index = 0;
+      for (char digit : m_idText) index = std::min<long long>(index * 10 + (digit - '0'), INT_MAX);
+      arg = m_args.get(static_cast<int>(index));
     }
     if (!arg) return false;
     if (fmt::visit_format_arg(AboveBound(), arg)) TooBig();
