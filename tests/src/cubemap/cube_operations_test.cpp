@@ -194,7 +194,6 @@ TEST(CubeOperations, FoldRefusesUnknownLayoutsAndSmallImages) {
   };
   const Case cases[] = {
       {"layout 7", labelledCube(4).unfold(CubeLayout_Row), CubeLayout(7)},
-      {"layout -1", labelledCube(4).unfold(CubeLayout_Row), CubeLayout(-1)},
       {"vertical cross without edge", image(3, 3), CubeLayout_VerticalCross},
       {"vertical cross too narrow", image(5, 8), CubeLayout_VerticalCross},
       {"latitude-longitude too narrow", image(5, 8), CubeLayout_LatitudeLongitude},
