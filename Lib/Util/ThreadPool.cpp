@@ -19,6 +19,9 @@ int SimPoolThreadCount(int hardwareThreads) {
 }
 
 namespace {
+// The pool whose worker the calling thread is, if any.
+thread_local const ThreadPool* t_workerOf = nullptr;
+
 int HardwareThreads() {
   return static_cast<int>(std::min<unsigned>(std::thread::hardware_concurrency(), INT_MAX));
 }
@@ -56,6 +59,9 @@ ThreadPool::~ThreadPool() {
   m_ioContext.stop();
 }
 
+bool ThreadPool::IsOwnWorker() const { return t_workerOf == this; }
+
 void ThreadPool::RunWorker() {
+  t_workerOf = this;
   m_ioContext.run();
 }

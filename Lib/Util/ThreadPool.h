@@ -2,8 +2,9 @@
 //
 // Two process-wide pools exist: the "Main Pool" serves the main thread, the
 // "Sim Pool" every other thread (workers of the "Main Pool" included).
-// A loop must not be started from a task of the pool it posts to: its tasks
-// would queue behind the task that waits for them.
+// A loop started on one of the workers of its own pool runs on that worker:
+// its tasks would queue behind the task that waits for them, and with every
+// worker waiting so the pool would lock.
 #pragma once
 
 #include "Lib/Core/exc_util.h"
@@ -14,6 +15,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -59,7 +61,8 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   // Runs work(begin, end) over [0, num) in chunks of grain indices, one task
-  // per chunk; a range that fits one grain runs on the calling thread. Returns
+  // per chunk; a range that fits one grain, or a loop started on a worker of
+  // this pool, runs on the calling thread (the same chunks, in order). Returns
   // once every chunk has ended; when chunks throw, rethrows the exception of
   // the lowest failing chunk after all of them have ended.
   template <class F>
@@ -82,7 +85,11 @@ class ThreadPool {
 
   template <class Chunk>
   void LoopImpl(const Chunk& chunk, int num, int grain);
+  template <class Chunk>
+  static void RunChunksHere(const Chunk& chunk, int num, int grain);
 
+  // Whether the calling thread is one of this pool's workers.
+  bool IsOwnWorker() const;
   void RunWorker();
 
   using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
@@ -126,6 +133,10 @@ void ThreadPool::LoopImpl(const Chunk& chunk, int num, int grain) {
     chunk(0, num);
     return;
   }
+  if (IsOwnWorker()) {
+    RunChunksHere(chunk, num, grain);
+    return;
+  }
   // The tasks reference this frame: whatever leaves it, they must have ended.
   std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> futures;
   ScopeFailGuard waitForTasks([&futures] { WaitForValidFutures(futures); });
@@ -134,6 +145,22 @@ void ThreadPool::LoopImpl(const Chunk& chunk, int num, int grain) {
     auto current = std::move(future);
     current.get();
   }
+}
+
+// Every chunk runs, as every posted one would; the lowest failure is rethrown.
+template <class Chunk>
+void ThreadPool::RunChunksHere(const Chunk& chunk, int num, int grain) {
+  std::exception_ptr firstFailure;
+  for (int begin = 0; begin < num;) {
+    const int end = num - begin > grain ? begin + grain : num;
+    try {
+      chunk(begin, end);
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+    begin = end;
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
 template <class Chunk>

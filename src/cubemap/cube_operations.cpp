@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Lib/Core/exc_util.h"
 #include "src/cubemap/cube_surface.h"
 #include "src/cubemap/cube_surface_private.h"
 
@@ -38,9 +39,13 @@ bool turnsZNeg(CubeLayout layout) {
   return layout == CubeLayout_VerticalCross || layout == CubeLayout_LatitudeLongitude;
 }
 
+// A face plane outside R, G, B, A is null: a caller's error, never a read.
+void checkChannel(int channel) { LIB_ASSERT(channel >= 0 && channel <= 3); }
+
 }  // namespace
 
 float CubeSurface::average(int channel) const {
+  checkChannel(channel);
   m->allocateTexelTable();
   const uint32_t e = m->edgeLength;
   double sum = 0.0, weighted = 0.0;
@@ -53,11 +58,15 @@ float CubeSurface::average(int channel) const {
         weighted += w * plane[size_t(y) * e + x];
       }
   }
+  // No texels (or no weight): 0 rather than 0 / 0.
+  if (!(sum > 0.0)) return 0.0f;
   return float(weighted / sum);
 }
 
+// An empty cube reports the start values.
 void CubeSurface::range(int channel, float* minimum, float* maximum) const {
-  float lo = FLT_MAX, hi = 0.0f;
+  checkChannel(channel);
+  float lo = FLT_MAX, hi = -FLT_MAX;
   const size_t n = size_t(m->edgeLength) * m->edgeLength;
   for (int f = 0; f < 6; f++) {
     const float* plane = n ? m->face[f].channel(channel) : nullptr;
@@ -72,6 +81,9 @@ void CubeSurface::range(int channel, float* minimum, float* maximum) const {
 }
 
 void CubeSurface::clamp(int channel, float low, float high) {
+  checkChannel(channel);
+  if (m->edgeLength == 0) return;
+  detach();
   for (int f = 0; f < 6; f++) m->face[f].clamp(channel, low, high);
 }
 
@@ -118,6 +130,7 @@ CubeSurface CubeSurface::fastResample(unsigned size, EdgeFixup fixupMethod) cons
     float* r = size ? result.m->face[f].channel(0) : nullptr;
     float* g = size ? result.m->face[f].channel(1) : nullptr;
     float* b = size ? result.m->face[f].channel(2) : nullptr;
+    float* a = size ? result.m->face[f].channel(3) : nullptr;
     for (unsigned y = 0; y < size; y++)
       for (unsigned x = 0; x < size; x++) {
         const Vector3 c = m->sample(texelDirection(f, x, y, size, fixupMethod));
@@ -125,6 +138,7 @@ CubeSurface CubeSurface::fastResample(unsigned size, EdgeFixup fixupMethod) cons
         r[i] = c.x;
         g[i] = c.y;
         b[i] = c.z;
+        a[i] = 1.0f;
       }
   }
   return result;
@@ -138,6 +152,8 @@ void CubeSurface::fold(const Surface& image, CubeLayout layout) {
                 : layout == CubeLayout_Column          ? image.width()
                                                        : image.height();
   if (e <= 0 || image.width() < info->columns * e || image.height() < info->rows * e) return;
+  // A fresh body has no texel table; an unshared one drops it if the edge changes.
+  detach();
   m->setEdgeLength(uint32_t(e));
   for (int f = 0; f < 6; f++) {
     const int x0 = info->face[f].column * e, y0 = info->face[f].row * e;

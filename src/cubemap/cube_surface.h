@@ -50,15 +50,19 @@ class CubeSurface {
   // face on GetThreadPool(); this cube only gains its texel table.
   CubeSurface cosinePowerFilter(unsigned size, float cosinePower, EdgeFixup fixupMethod) const;
 
-  // Solid-angle weighted mean of one channel.
+  // Channels are 0 to 3; any other fails an assertion. The operations that
+  // change faces (clamp, gamma, fold) detach the body first: copies made
+  // before keep their faces.
+
+  // Solid-angle weighted mean of one channel; 0 for an empty cube.
   float average(int channel) const;
+  // Smallest and largest value; an empty cube gives FLT_MAX and -FLT_MAX.
   void range(int channel, float* minimum, float* maximum) const;
-  // Clamps the faces in place: every cube sharing the body sees it.
   void clamp(int channel, float low, float high);
   void toGamma(float gamma);
   void toLinear(float gamma);
 
-  // Each texel sampled bilinearly from this cube in its direction.
+  // Each texel sampled bilinearly from this cube in its direction (alpha 1).
   CubeSurface fastResample(unsigned size, EdgeFixup fixupMethod) const;
 
   // Cuts the faces out of an image in the given layout, or lays them into a

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -405,6 +406,80 @@ TEST(LoopTest, SeveralThreadsLoopOnOnePool) {
   }
   for (std::thread& t : callers) t.join();
   for (int c = 0; c < kCallers; ++c) EXPECT_EQ(hits[c], std::vector<int>(kNum, 1)) << "caller " << c;
+}
+
+// A loop started on a worker of its own pool: when the outer tasks hold every
+// worker, posting the inner chunks would leave each worker waiting on chunks
+// queued behind it. The pool is leaked if that happens, since destroying it
+// would join the locked workers.
+TEST(LoopTest, LoopsStartedOnEveryWorkerOfTheirPoolFinish) {
+  constexpr int kWorkers = 3;
+  struct Inner {
+    int num, grain;
+    std::vector<Chunk> chunks;
+  };
+  const Inner inner[kWorkers] = {
+      {7, 2, {{0, 2}, {2, 4}, {4, 6}, {6, 7}}},
+      {3, 1, {{0, 1}, {1, 2}, {2, 3}}},
+      {10, 3, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+  };
+  struct Seen {
+    std::vector<Chunk> chunks;
+    std::vector<int> hits;
+    bool onOuterThread = true;
+  };
+  auto seen = std::make_shared<std::vector<Seen>>(kWorkers);
+  auto allBusy = std::make_shared<Arrivals>();
+  auto* pool = new ThreadPool("Test Pool", kWorkers);
+  const bool finished = FinishesWithin(10s, [=] {
+    pool->Loop(
+        [&](int task, int) {
+          allBusy->Arrive();
+          allBusy->WaitFor(kWorkers);
+          Seen& s = (*seen)[task];
+          s.hits.assign(inner[task].num, 0);
+          const std::thread::id outer = std::this_thread::get_id();
+          pool->Loop(
+              [&](int begin, int end) {
+                s.chunks.push_back({begin, end});
+                for (int i = begin; i < end; ++i) ++s.hits[i];
+                if (std::this_thread::get_id() != outer) s.onOuterThread = false;
+              },
+              inner[task].num, inner[task].grain);
+        },
+        kWorkers, 1);
+  });
+  ASSERT_TRUE(finished) << "the nested loops locked the pool";
+  delete pool;
+  for (int task = 0; task < kWorkers; ++task) {
+    SCOPED_TRACE(testing::Message() << "num " << inner[task].num << " grain " << inner[task].grain);
+    const Seen& s = (*seen)[task];
+    EXPECT_EQ(s.chunks, inner[task].chunks);  // in chunk order, not sorted
+    EXPECT_EQ(s.hits, std::vector<int>(inner[task].num, 1));
+    EXPECT_TRUE(s.onOuterThread);
+  }
+}
+
+TEST(LoopTest, LoopOnItsOwnWorkerRunsEveryChunkAndRethrowsTheLowestFailure) {
+  auto* pool = new ThreadPool("Test Pool", 1);
+  auto ended = std::make_shared<std::array<std::atomic<bool>, 5>>();
+  std::future<int> failedChunk = pool->Enqueue([=] {
+    try {
+      pool->Loop(
+          [&](int begin, int) {
+            (*ended)[begin] = true;
+            if (begin == 1 || begin == 3) throw ChunkError(begin);
+          },
+          5, 1);
+    } catch (const ChunkError& e) {
+      return e.chunk;
+    }
+    return -1;
+  });
+  ASSERT_EQ(failedChunk.wait_for(10s), std::future_status::ready) << "the nested loop locked the pool";
+  delete pool;
+  EXPECT_EQ(failedChunk.get(), 1);
+  for (int k = 0; k < 5; ++k) EXPECT_TRUE((*ended)[k]) << "chunk " << k << " never ran";
 }
 
 // A chunk function whose copies fail once a budget is spent, as a posting
