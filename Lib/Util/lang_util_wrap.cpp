@@ -20,6 +20,27 @@ int TrimRight(std::string& line, const std::locale& loc) {
   return static_cast<int>(before - line.size());
 }
 
+// The line-break segments of [begin, end), every byte in one of them: Boost
+// leaves invalid bytes at the end of a text out of its last segment, and
+// they go to that segment here.
+std::vector<boost::iterator_range<Iterator>> Segments(Iterator begin, Iterator end, const std::locale& loc) {
+  namespace boundary = boost::locale::boundary;
+  const boundary::segment_index<Iterator> index(boundary::line, begin, end, loc);
+  std::vector<boost::iterator_range<Iterator>> result;
+  Iterator from = begin;
+  for (const auto& segment : index) {
+    result.emplace_back(from, segment.end());
+    from = segment.end();
+  }
+  if (from != end) {
+    if (result.empty())
+      result.emplace_back(from, end);
+    else
+      result.back() = boost::make_iterator_range(result.back().begin(), end);
+  }
+  return result;
+}
+
 void Wrap1(Iterator begin, Iterator end, int width, const std::function<int(const std::string&)>& measure,
            const std::locale& loc, std::vector<std::string>& lines, std::vector<int>& trimmed) {
   lines.emplace_back();
@@ -27,10 +48,8 @@ void Wrap1(Iterator begin, Iterator end, int width, const std::function<int(cons
   // 64 bits: a measure of huge widths cannot overflow the running total.
   std::int64_t rem = width;
   bool first = true;
-  namespace boundary = boost::locale::boundary;
-  const boundary::segment_index<Iterator> segments(boundary::line, begin, end, loc);
-  for (const auto& segment : segments) {
-    const std::string whole(segment.begin(), segment.end());
+  for (const auto& piece : Segments(begin, end, loc)) {
+    const std::string whole(piece.begin(), piece.end());
     std::string content = whole;
     boost::algorithm::trim_right_if(content, boost::algorithm::is_space(loc));
     const int w1 = measure(content);
