@@ -2,6 +2,7 @@
 
 #include "Lib/Core/Intl.h"
 #include "Lib/Util/format.h"
+#include "Lib/Util/lang_util_detail.h"
 
 #include <boost/format.hpp>
 #include <boost/throw_exception.hpp>
@@ -14,9 +15,6 @@
 namespace lang_util {
 
 namespace {
-// Widths, precisions and tab columns in a Boost.Format directive beyond this
-// are refused: the text is a translation, and "%1$400000000d" would build a
-// 400 MB string.
 constexpr long kMaxFieldNumber = 1000;
 
 // Throws boost::io::bad_format_string for a directive with a number above
@@ -47,11 +45,14 @@ void CheckFieldNumbers(const std::string& text) {
   }
 }
 
+}  // namespace
+
+namespace detail {
 std::string FormatCount(const std::string& text, int count) {
   CheckFieldNumbers(text);
   return (boost::format(text) % count).str();
 }
-}  // namespace
+}  // namespace detail
 
 std::string FormatAge(boost::gregorian::date from, boost::gregorian::date to) {
   try {
@@ -61,9 +62,9 @@ std::string FormatAge(boost::gregorian::date from, boost::gregorian::date to) {
     if (toDay < fromDay) --months;
     if (months >= 12) {
       const int years = months / 12;
-      return FormatCount(GetTextN("%1% year", "%1% years", years), years);
+      return detail::FormatCount(GetTextN("%1% year", "%1% years", years), years);
     }
-    return FormatCount(GetTextN("%1% month", "%1% months", months), months);
+    return detail::FormatCount(GetTextN("%1% month", "%1% months", months), months);
   } catch (const std::out_of_range&) {
     // A special date (not-a-date-time, an infinity) has no year.
     return GetText(">5000 years");
