@@ -58,12 +58,12 @@ inline std::string Collator::Transform(const char* begin, const char* end) const
 }
 
 int Compare(const std::string& a, const std::string& b, const std::locale& loc);
-// Whether some part of a equals b at the primary strength: a key of every
-// suffix of a that starts at a code point is compared with b's key, so the
-// cost is one sort key per code point of a.
+// Contains: whether b's key begins the key of a suffix of a that starts at a
+// code point; EndsWith: whether it equals one. So b matches whole letters of
+// a, never part of one letter's weight; both cost one sort key per code
+// point of a. StartsWith: whether a's key begins with b's.
 bool Contains(const std::string& a, const std::string& b, const std::locale& loc);
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc);
-// Costs one sort key per code point of a, like Contains.
 bool EndsWith(const std::string& a, const std::string& b, const std::locale& loc);
 
 // Unicode full case mappings with the locale's language rules: the result
