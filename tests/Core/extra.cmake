@@ -1,0 +1,3 @@
+# The translation tests compile their catalogs from .po texts at run time.
+find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
+target_compile_definitions(intl_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
