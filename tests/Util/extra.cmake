@@ -8,3 +8,9 @@ if(TARGET lang_util_tests)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ENVIRONMENT TZ=Asia/Kolkata)
 endif()
+
+# The translated texts come from catalogs that msgfmt compiles at run time.
+if(TARGET lang_util_tests)
+  find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
+  target_compile_definitions(lang_util_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
+endif()
