@@ -1,0 +1,16 @@
+# The calendar and date tests again with a zone of its own: a half-hour offset
+# east of UTC, where local midnight is not UTC midnight. ICU reads TZ only as a
+# zone name, and once per process.
+if(TARGET lang_util_tests)
+  gtest_discover_tests(lang_util_tests DISCOVERY_TIMEOUT 120
+                       TEST_PREFIX "Asia/Kolkata."
+                       TEST_FILTER "LangUtilCalendar*:LangUtilDates*"
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT TZ=Asia/Kolkata)
+endif()
+
+# The translated texts come from catalogs that msgfmt compiles at run time.
+if(TARGET lang_util_tests)
+  find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
+  target_compile_definitions(lang_util_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
+endif()

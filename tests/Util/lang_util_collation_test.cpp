@@ -1,0 +1,138 @@
+#include "Lib/Util/lang_util.h"
+
+#include "tests/Util/lang_util_locales.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using lang_util::Compare;
+using lang_util::Contains;
+using lang_util::EndsWith;
+using lang_util::StartsWith;
+
+TEST(LangUtilCollationTest, ComparesBaseLettersOnly) {
+  struct Case {
+    const char *a, *b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Äpfel", "apfel", 0}, {"STRASSE", "straße", 0}, {"Résumé", "resume", 0}, {"abc", "abc", 0},
+      {"a", "zzzzzz", -1},   {"zzzzzz", "a", 1},       {"", "a", -1},           {"b", "Ä", 1},
+  };
+  for (const std::locale* loc : {&EnglishLocale(), &GermanLocale()}) {
+    const lang_util::Collator collator(*loc);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << '"' << c.a << "\" vs \"" << c.b << '"');
+      EXPECT_EQ(Compare(c.a, c.b, *loc), c.expected);
+      EXPECT_EQ(collator.Compare(c.a, c.b), c.expected);
+      // Keys order as their texts do.
+      const int byKey = collator.Transform(c.a).compare(collator.Transform(c.b));
+      EXPECT_EQ((byKey > 0) - (byKey < 0), c.expected);
+    }
+  }
+}
+
+TEST(LangUtilCollationTest, SearchesAtThePrimaryStrength) {
+  struct Case {
+    const char *a, *b;
+    bool contains, startsWith, endsWith;
+  };
+  const Case cases[] = {
+      {"Straße", "STRASSE", true, true, true},
+      {"Äpfel und Birnen", "APFEL", true, true, false},
+      {"Äpfel und Birnen", "UND", true, false, false},
+      {"Äpfel und Birnen", "birnen", true, false, true},
+      {"Äpfel", "", true, true, true},
+      {"", "", true, true, true},
+      {"", "a", false, false, false},
+      {"ab", "abc", false, false, false},
+      // Cyrillic letters share a lead byte that a key writes only once.
+      {"абв", "бв", true, false, true},
+      {"абв", "б", true, false, false},
+      // The key of 不 holds the weight of r inside it.
+      {"不", "r", false, false, false},
+      {"x不", "r", false, false, false},
+      // Malformed bytes carry no weight.
+      {"\x80\xff" "ab\xc3", "AB", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.a << "\" and \"" << c.b << '"');
+    EXPECT_EQ(Contains(c.a, c.b, EnglishLocale()), c.contains);
+    EXPECT_EQ(StartsWith(c.a, c.b, EnglishLocale()), c.startsWith);
+    EXPECT_EQ(EndsWith(c.a, c.b, EnglishLocale()), c.endsWith);
+  }
+}
+
+// Every string of up to maxLength letters of alphabet.
+std::vector<std::string> AllStrings(const std::vector<std::string>& alphabet, int maxLength) {
+  std::vector<std::string> result{""};
+  std::vector<std::string> previous{""};
+  for (int length = 1; length <= maxLength; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& s : previous)
+      for (const std::string& letter : alphabet) next.push_back(s + letter);
+    result.insert(result.end(), next.begin(), next.end());
+    previous = std::move(next);
+  }
+  return result;
+}
+
+// Byte offsets of the code points of s, and its end.
+std::vector<std::size_t> Boundaries(const std::string& s) {
+  std::vector<std::size_t> result;
+  for (std::size_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0u) != 0x80u) result.push_back(i);
+  return result;
+}
+
+// The searches agree with comparing b against the parts of a one by one.
+TEST(LangUtilCollationTest, SearchesAgreeWithComparingEveryPart) {
+  const std::vector<std::string> alphabet = {"a", "Ä", "r", "б", "в", "不", " "};
+  const std::locale& loc = EnglishLocale();
+  const std::vector<std::string> texts = AllStrings(alphabet, 3);
+  const std::vector<std::string> needles = AllStrings(alphabet, 2);
+  for (const std::string& a : texts) {
+    const std::vector<std::size_t> at = Boundaries(a);
+    for (const std::string& b : needles) {
+      bool inside = false, prefix = false, suffix = false;
+      for (std::size_t i = 0; i < at.size(); ++i) {
+        for (std::size_t j = i; j < at.size(); ++j) {
+          if (Compare(a.substr(at[i], at[j] - at[i]), b, loc) != 0) continue;
+          inside = true;
+          prefix |= i == 0;
+          suffix |= j + 1 == at.size();
+        }
+      }
+      SCOPED_TRACE(testing::Message() << '"' << a << "\" and \"" << b << '"');
+      ASSERT_EQ(Contains(a, b, loc), inside);
+      ASSERT_EQ(StartsWith(a, b, loc), prefix);
+      ASSERT_EQ(EndsWith(a, b, loc), suffix);
+    }
+  }
+}
+
+TEST(LangUtilCollationTest, ConvertsCaseWithFullMappings) {
+  const std::locale& loc = GermanLocale();
+  EXPECT_EQ(lang_util::ToUpper("straße", loc), "STRASSE");
+  EXPECT_EQ(lang_util::ToLower("ÄPFEL UND BIRNEN", loc), "äpfel und birnen");
+  EXPECT_EQ(lang_util::ToTitle("äpfel und birnen", loc), "Äpfel Und Birnen");
+}
+
+TEST(LangUtilCollationTest, RefusesALocaleWithoutBoostLocaleFacets) {
+  const std::locale& classic = std::locale::classic();
+  EXPECT_THROW(lang_util::Collator{classic}, std::bad_cast);
+  EXPECT_THROW(Compare("a", "b", classic), std::bad_cast);
+  EXPECT_THROW(Contains("a", "b", classic), std::bad_cast);
+  EXPECT_THROW(StartsWith("a", "b", classic), std::bad_cast);
+  EXPECT_THROW(EndsWith("a", "b", classic), std::bad_cast);
+  EXPECT_THROW(lang_util::ToLower("A", classic), std::bad_cast);
+  EXPECT_THROW(lang_util::ToTitle("a", classic), std::bad_cast);
+  EXPECT_THROW(lang_util::ToUpper("a", classic), std::bad_cast);
+}
+
+}  // namespace
