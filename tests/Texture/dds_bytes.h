@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ddstest {
 
 struct Fields {
@@ -49,8 +51,9 @@ inline std::vector<uint8_t> header(Fields f) {
   return out;
 }
 
+// Per process: test runs of two build trees may share the temporary directory.
 inline std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + name;
+  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
 }
 
 inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
