@@ -105,23 +105,26 @@ namespace {
 }  // namespace
 }  // namespace isa_baseline
 
-namespace {
-
-typedef void (*BlockEncoder)(const float rgb[16][3], uint8_t block[16]);
-
-BlockEncoder BestEncoder() {
+bool HasEncoderPath(EncoderPath path) {
+  if (path == EncoderPath::Baseline) return true;
 #ifdef BC6H_HAVE_AVX2_PATH
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return isa_avx2::EncodeBlock;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
 #endif
-  return isa_baseline::EncodeBlock;
 }
 
-}  // namespace
+void EncodeBlock(EncoderPath path, const float rgb[16][3], uint8_t block[16]) {
+#ifdef BC6H_HAVE_AVX2_PATH
+  if (path == EncoderPath::Avx2) return isa_avx2::EncodeBlock(rgb, block);
+#endif
+  isa_baseline::EncodeBlock(rgb, block);
+}
 
 void EncodeBlock(const float rgb[16][3], uint8_t block[16]) {
-  static const BlockEncoder encoder = BestEncoder();
-  encoder(rgb, block);
+  static const EncoderPath best = HasEncoderPath(EncoderPath::Avx2) ? EncoderPath::Avx2 : EncoderPath::Baseline;
+  EncodeBlock(best, rgb, block);
 }
 
 }  // namespace bc6h
