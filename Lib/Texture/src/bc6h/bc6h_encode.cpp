@@ -37,9 +37,10 @@ constexpr int kNudgeSteps = 2;
 // A transformed mode whose deltas would overflow their range by this factor is not tried.
 constexpr float kOverflowSkip = 1.5f;
 
-// The block's half values by channel.
+// The block's half values by channel, and by texel (zeros after the third channel).
 struct Texels {
   alignas(32) float c[3][16];
+  alignas(32) float texel[16][8];
 };
 
 // A candidate block: mode, partition, the stored endpoint values as absolute numbers of
