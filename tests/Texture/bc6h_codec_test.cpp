@@ -284,6 +284,30 @@ TEST(Bc6hEncode, RandomHdrBlocksBeatAPlainEncoding) {
   }
 }
 
+// The instruction-set paths do the same arithmetic in the same order: any difference in
+// a block is a fault in one of them. Random blocks of every kind the search meets (flat,
+// smooth, noisy, wide-range, with zeros, negatives and values past the half range).
+TEST(Bc6hEncode, EveryInstructionSetGivesTheSameBytes) {
+  if (!HasEncoderPath(EncoderPath::Avx2)) GTEST_SKIP() << "no AVX2 on this CPU";
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int n = 0; n < 4000; ++n) {
+    float base = std::exp2(unit(rng) * 30.0f - 14.0f);
+    float octaves = float(n % 5) * 3.0f, noise = float(n % 3) * 0.2f;
+    Block in;
+    for (auto& texel : in.rgb) {
+      float v = base * std::exp2((unit(rng) - 0.5f) * octaves);
+      for (float& value : texel) value = v * (1.0f + noise * (unit(rng) - 0.5f));
+    }
+    if (n % 7 == 0) in.rgb[n % 16][n % 3] = n % 2 ? -1.0f : 0.0f;
+    if (n % 11 == 0) in.rgb[(n + 5) % 16][0] = 1e6f;
+    uint8_t baseline[16], avx2[16];
+    EncodeBlock(EncoderPath::Baseline, in.rgb, baseline);
+    EncodeBlock(EncoderPath::Avx2, in.rgb, avx2);
+    ASSERT_EQ(std::memcmp(baseline, avx2, 16), 0) << "block " << n;
+  }
+}
+
 // A test picture with texture and a wide range.
 std::vector<float> Picture(int width, int height, int channel) {
   std::vector<float> plane(size_t(width) * height);

@@ -20,6 +20,13 @@ void EncodeImage(const float* r, const float* g, const float* b, int width, int 
                  int threads);
 
 void EncodeBlock(const float rgb[16][3], uint8_t block[16]);
+
+// The block encoder is compiled once per instruction set; EncodeBlock uses the best one the
+// CPU has. All give the same bytes (tests compare them through these).
+enum class EncoderPath { Baseline, Avx2 };
+bool HasEncoderPath(EncoderPath path);
+// `path` must be one the CPU has.
+void EncodeBlock(EncoderPath path, const float rgb[16][3], uint8_t block[16]);
 void DecodeBlock(const uint8_t block[16], float rgb[16][3]);
 
 // The decoded half-float bit patterns, before conversion to float.
