@@ -5,6 +5,7 @@
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/ThreadPool.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
+#include "src/failure.h"
 #include "src/texel_direction.h"
 
 #include <algorithm>
@@ -79,9 +80,15 @@ void GetCubeImageDataFromLatLong(const std::string& file, int size, CubeImageDat
   LatLongImage image;
   {
     // Only the RGBA copy outlives this scope: a large panorama is held once while resampling.
-    tex_util::RawTextureContainer<float> img = tex_util::LoadRgbe(file);
-    std::cout << "num channels " << img.GetNumChannels() << std::endl;
-    LIB_ASSERT(img.GetNumChannels() == 3);
+    tex_util::RawTextureContainer<float> img(tex_util::Extent(0, 0), 3);
+    try {
+      img = tex_util::LoadRgbe(file);
+      std::cout << "num channels " << img.GetNumChannels() << std::endl;
+      LIB_ASSERT(img.GetNumChannels() == 3);
+    } catch (Exception& e) {
+      NameInput(e, file);
+      throw;
+    }
     const tex_util::Extent extent = img.GetExtent();
     std::cout << "size: " << extent.width << " x " << extent.height << std::endl;
 
