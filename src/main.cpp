@@ -60,6 +60,7 @@ int Convert(const CommandLine& cl) {
   std::cout << "size: " << cl.envSize << std::endl;
   ScratchFile scratch(tmpSkybox);
   GenerateBaseRadiance(cube, tmpSkybox, 7);
+  cube = CubeImageData();  // the faces are in the files now; the radiance cubes need the memory
 
   CVec3f sunColor(0.0f);
   const CVec3f sunDir = EstimateSun(tmpSkybox, 2, sunColor);
