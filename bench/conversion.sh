@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: converts the bundled sample sky at the default sizes
-# (sky 2048, environment 1024) and prints wall time, CPU time, peak memory and
-# the time of each step from the tool's own timer lines.
+# Whole-run benchmark: converts the bundled sample sky (or the given lat-long
+# sky, e.g. a large one from tools/make_sky) at the default sizes (sky 2048,
+# environment 1024) and prints wall time, CPU time, peak memory and the time
+# of each step from the tool's own timer lines.
 #
-#   bench/conversion.sh [build directory, default build]
+#   bench/conversion.sh [build directory, default build] [sky.hdr, default sample/sky.hdr]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -13,11 +14,13 @@ tool="$build/src/envcube"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/sample/sky.hdr" "$work/sky.hdr"
+sky="${2:-$root/sample/sky.hdr}"
+[ -f "$sky" ] || { echo "no sky $sky" >&2; exit 1; }
+cp "$sky" "$work/sky.hdr"
 
 /usr/bin/time -v -o "$work/time.txt" "$tool" skySize 2048 envSize 1024 "$work/sky.hdr" > "$work/out.txt"
 
-echo "conversion of sample/sky.hdr, skySize 2048, envSize 1024, $(nproc) hardware threads"
+echo "conversion of ${sky#"$root/"}, skySize 2048, envSize 1024, $(nproc) hardware threads"
 awk -F': ' '
   /Elapsed \(wall clock\)/ { wall = $2 }
   /User time \(seconds\)/ { user = $2 }

@@ -17,28 +17,31 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-LatLongImage Synthetic(int w, int h) {
+// Texels of a panorama and the view of them that the resampler reads.
+struct Panorama {
+  std::vector<float> rgb;
   LatLongImage image;
-  image.width = w;
-  image.height = h;
-  image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-  for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = 1.0f + std::sin(static_cast<float>(i) * 1e-3f);
-  return image;
+};
+
+Panorama Synthetic(int w, int h) {
+  Panorama p;
+  p.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = 1.0f + std::sin(static_cast<float>(i) * 1e-3f);
+  p.image = LatLongImage{w, h, p.rgb.data()};
+  return p;
 }
 
-LatLongImage Load(const std::string& path) {
+Panorama Load(const std::string& path) {
   const tex_util::RawTextureContainer<float> img = tex_util::LoadRgbe(path);
-  LatLongImage image;
-  image.width = static_cast<int>(img.GetExtent().width);
-  image.height = static_cast<int>(img.GetExtent().height);
-  const float* rgb = img.GetData();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * image.height; ++i) {
-    image.rgba.insert(image.rgba.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 1.0f});
-  }
-  return image;
+  Panorama p;
+  const int w = static_cast<int>(img.GetExtent().width), h = static_cast<int>(img.GetExtent().height);
+  p.rgb.assign(img.GetData(), img.GetData() + static_cast<std::size_t>(w) * h * 3);
+  p.image = LatLongImage{w, h, p.rgb.data()};
+  return p;
 }
 
 double BestSeconds(const LatLongImage& image, int size, ThreadPool* pool, CubeImageData& out) {
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
     std::cerr << "size must be at least 1" << std::endl;
     return 2;
   }
-  const LatLongImage image = argc > 2 ? Load(argv[2]) : Synthetic(4096, 2048);
+  const Panorama panorama = argc > 2 ? Load(argv[2]) : Synthetic(4096, 2048);
+  const LatLongImage& image = panorama.image;
   const double texels = 6.0 * size * size;
 
   CubeImageData serial, pooled;

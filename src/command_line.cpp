@@ -5,10 +5,12 @@
 #include "Lib/Core/exc_util.h"
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -61,8 +63,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::s
     }
   }
 
-  for (; arg < argc; ++arg) {
+  const int images = argc - arg;
+  if (images != 1 && images != 6) {
+    message = "got " + std::to_string(images) +
+              " input images, expected 1 (lat-long) or 6 (cube faces); options go before the images";
+    return false;
+  }
+  // Every input is read from one directory, so they must all name it.
+  boost::filesystem::path firstDir;
+  for (int first = arg; arg < argc; ++arg) {
     const boost::filesystem::path path(argv[arg]);
+    const boost::filesystem::path dir = boost::filesystem::absolute(path).lexically_normal().parent_path();
+    if (arg == first) {
+      firstDir = dir;
+    } else if (dir != firstDir) {
+      message = std::string("input images in different directories: ") + argv[first] + " and " + argv[arg];
+      return false;
+    }
     if (cl.outDir.empty() && !path.parent_path().empty()) {
       cl.outDir = path.parent_path().string() + "/";
     }

@@ -14,7 +14,10 @@ struct CommandLine {
 };
 
 // Fills `cl` from argv[1..argc-1]. On a bad command line returns false with the
-// message to print ("too few arguments", "invalid argument", "no input images").
+// message to print ("too few arguments", "invalid argument", "no input images",
+// a count of images other than 1 or 6, images in different directories).
+// Inputs without a directory are in the current one; directories compare
+// after normalising ("./a.hdr" and "b.hdr" are in the same one).
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::string& message);
 
 // Puts six input names into face order. When no name contains "x_pos" the

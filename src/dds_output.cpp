@@ -2,13 +2,41 @@
 
 #include "Lib/Core/exc_util.h"
 #include "Lib/Util/Clock.h"
+#include "src/failure.h"
+#include "src/output_file.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
-void ErrorHandler::error(nvtt::Error e) { std::cout << "Error: " << nvtt::errorString(e) << std::endl; }
+void ErrorHandler::error(nvtt::Error e) {
+  // Read before anything else: the library's failing call left it.
+  m_systemError = errno;
+  m_reported = true;
+  m_error = e;
+  std::cout << "Error: " << nvtt::errorString(e) << std::endl;
+}
+
+std::string ErrorHandler::Reason() const {
+  if (!m_reported) return "no error reported";
+  std::string reason = nvtt::errorString(m_error);
+  const bool file = m_error == nvtt::Error_FileOpen || m_error == nvtt::Error_FileWrite;
+  if (file && m_systemError != 0) reason += std::string(" (") + std::strerror(m_systemError) + ")";
+  return reason;
+}
+
+void CheckWritten(bool ok, const std::string& file, const ErrorHandler& handler) {
+  try {
+    LIB_ASSERT(ok);
+  } catch (Exception& e) {
+    e << error_infos::ErrorMessage("cannot write " + file + ": " + handler.Reason())
+      << error_infos::io::FileName(file);
+    throw;
+  }
+}
 
 void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress) {
   if (compress) {
@@ -28,16 +56,21 @@ void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorH
 
 namespace {
 
+// Writes `file` (where the library is to write it: the staged name, or the
+// scratch file itself) and prints the line with the final name.
 void Process(const nvtt::InputOptions& input, const nvtt::CompressionOptions& compression,
-             const nvtt::OutputOptions& output, const std::string& file) {
+             const nvtt::OutputOptions& output, const ErrorHandler& handler, const std::string& file,
+             StagedFile* staged) {
   const nvtt::Compressor compressor;
   bool ok = false;
   {
     // The check stays outside the timed scope so that a failure is the last line printed.
     CClock clock("process");
+    errno = 0;
     ok = compressor.process(input, compression, output);
   }
-  LIB_ASSERT(ok);
+  CheckWritten(ok, file, handler);
+  if (staged) staged->Commit();
   std::cout << "wrote " << file << std::endl;
 }
 
@@ -58,12 +91,13 @@ void SetSkyboxInput(nvtt::InputOptions& input, nvtt::TextureType type, const Cub
 }
 
 void WriteSkybox(const nvtt::InputOptions& input, const std::string& file, bool compress) {
+  StagedFile staged(file);
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  SetDds10Output(output, file, handler);
+  SetDds10Output(output, staged.TempPath(), handler);
   nvtt::CompressionOptions compression;
   SetSkyboxCompression(compression, compress);
-  Process(input, compression, output, file);
+  Process(input, compression, output, handler, file, &staged);
 }
 
 }  // namespace
@@ -92,28 +126,36 @@ void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, in
   compression.setFormat(nvtt::Format_RGB);
   compression.setPixelType(nvtt::PixelType_Float);
   compression.setPixelFormat(32, 32, 32, 32);
-  Process(input, compression, output, file);
+  Process(input, compression, output, handler, file, nullptr);
 }
 
 void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face) {
   // Checked on every call; an existing directory is left as it is.
-  if (!boost::filesystem::exists(boost::filesystem::status(dir))) {
-    boost::filesystem::create_directories(boost::filesystem::path(dir).parent_path());
+  try {
+    if (!boost::filesystem::exists(boost::filesystem::status(dir))) {
+      boost::filesystem::create_directories(boost::filesystem::path(dir).parent_path());
+    }
+  } catch (const boost::filesystem::filesystem_error& e) {
+    ThrowFileError("cannot create directory", dir, e.code().message());
   }
   const std::string file = dir + name;
 
+  StagedFile staged(file);
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  SetDds10Output(output, file, handler);
+  SetDds10Output(output, staged.TempPath(), handler);
   nvtt::CompressionOptions compression;
   compression.setFormat(nvtt::Format_BC6);
   const nvtt::Compressor compressor;
 
+  errno = 0;
   bool ok = compressor.outputHeader(nvtt::TextureType_2D, face.width(), face.height(), 1, 1, 1, false, compression,
                                     output);
-  LIB_ASSERT(ok);
+  CheckWritten(ok, file, handler);
+  errno = 0;
   ok = compressor.compress(face.width(), face.height(), 1, 0, 0, face.data(), compression, output);
-  LIB_ASSERT(ok);
+  CheckWritten(ok, file, handler);
+  staged.Commit();
   std::cout << "DEBUG: wrote " << file << std::endl;
 }
 

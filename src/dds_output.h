@@ -13,15 +13,31 @@ using Surface = nvtt::Surface;
 }
 
 // Prints the library's errors as "Error: " and the error text; the failing
-// call then returns false, which its caller checks.
+// call then returns false, which its caller checks. Keeps the last error, so
+// that the failure can say why.
 struct ErrorHandler : nvtt::ErrorHandler {
   void error(nvtt::Error e) override;
+  // The library's text for the last error, with the system's where it left
+  // one; "no error reported" when there was none.
+  std::string Reason() const;
+
+ private:
+  bool m_reported = false;
+  nvtt::Error m_error = nvtt::Error_Unknown;
+  int m_systemError = 0;
 };
+
+// Checks a success flag of the library ("ok"); a failure names the file
+// being written and the handler's reason.
+void CheckWritten(bool ok, const std::string& file, const ErrorHandler& handler);
 
 // The settings of "skybox.dds", shared by the radiance cubes: BC6 when
 // `compress`, else 16-bit float RGBA; the DX10 container and the handler.
 void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress);
 void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorHandler& handler);
+
+// Every output but `file` of GenerateBaseRadiance, a scratch file, is written
+// under a temporary name and renamed once complete (StagedFile).
 
 // outDir + "skybox.dds": a cube of the sky's faces, top level at most `size`
 // on a side, with generated levels (maximum-level argument `mips`); BC6 when

@@ -5,6 +5,7 @@
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/ThreadPool.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
+#include "src/failure.h"
 #include "src/texel_direction.h"
 
 #include <algorithm>
@@ -46,14 +47,15 @@ std::array<float, 4> SampleBilinear(const LatLongImage& image, float u, float v)
   const int x1 = std::min(x0 + 1, image.width - 1);
   const int y1 = std::min(y0 + 1, image.height - 1);
   auto p = [&](int x, int y, int c) {
-    return image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
+    return image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3 + c];
   };
   std::array<float, 4> out;
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < 3; ++c) {
     const float top = Lerp(p(x0, y0, c), p(x1, y0, c), fu);
     const float bottom = Lerp(p(x0, y1, c), p(x1, y1, c), fu);
     out[c] = Lerp(top, bottom, fv);
   }
+  out[3] = 1.0f;  // what interpolating an alpha of 1 everywhere gives
   return out;
 }
 
@@ -76,21 +78,19 @@ void ResampleLatLong(const LatLongImage& image, int size, CubeImageData& data, T
 }
 
 void GetCubeImageDataFromLatLong(const std::string& file, int size, CubeImageData& data) {
-  LatLongImage image;
-  {
-    // Only the RGBA copy outlives this scope: a large panorama is held once while resampling.
-    tex_util::RawTextureContainer<float> img = tex_util::LoadRgbe(file);
+  // The panorama lives only in this scope: once the faces exist it is freed.
+  tex_util::RawTextureContainer<float> img(tex_util::Extent(0, 0), 3);
+  try {
+    img = tex_util::LoadRgbe(file);
     std::cout << "num channels " << img.GetNumChannels() << std::endl;
     LIB_ASSERT(img.GetNumChannels() == 3);
-    const tex_util::Extent extent = img.GetExtent();
-    std::cout << "size: " << extent.width << " x " << extent.height << std::endl;
-
-    tex_util::RawTextureContainer<float> rgba(extent, 4);
-    tex_util::Swizzle(img, rgba, tex_util::Swizzles{{0, 1, 2, 3}});
-    image.width = static_cast<int>(extent.width);
-    image.height = static_cast<int>(extent.height);
-    image.rgba.assign(rgba.GetData(), rgba.GetData() + static_cast<std::size_t>(image.width) * image.height * 4);
+  } catch (Exception& e) {
+    NameInput(e, file);
+    throw;
   }
+  const tex_util::Extent extent = img.GetExtent();
+  std::cout << "size: " << extent.width << " x " << extent.height << std::endl;
+  const LatLongImage image{static_cast<int>(extent.width), static_cast<int>(extent.height), img.GetData()};
 
   CClock clock("transform");
   ResampleLatLong(image, size, data, &GetThreadPool());

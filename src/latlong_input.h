@@ -9,18 +9,19 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 class ThreadPool;
 
+// A panorama in the layout the RGBE reader gives, so that it is held once:
+// width x height texels of R, G, B, row 0 first, owned elsewhere. Alpha is 1.
 struct LatLongImage {
   int width = 0;
   int height = 0;
-  std::vector<float> rgba;  // width x height texels of R, G, B, A, row 0 first
+  const float* rgb = nullptr;
 };
 
-// Bilinear sample at the real position (u, v), 0 <= u <= width - 1 and
-// 0 <= v <= height - 1; neighbours past the last column or row are taken at the edge.
+// Bilinear sample (R, G, B, A) at the real position (u, v), 0 <= u <= width - 1
+// and 0 <= v <= height - 1; neighbours past the last column or row are taken at the edge.
 std::array<float, 4> SampleBilinear(const LatLongImage& image, float u, float v);
 
 // Fills the six faces of `data` with size x size texels sampled from `image`
@@ -28,6 +29,6 @@ std::array<float, 4> SampleBilinear(const LatLongImage& image, float u, float v)
 // the texels are the same bits either way.
 void ResampleLatLong(const LatLongImage& image, int size, CubeImageData& data, ThreadPool* pool);
 
-// Reads `file`, widens it to RGBA and resamples it on the calling thread's
-// pool into faces of edge `size`, timed as "transform".
+// Reads `file` and resamples it on the calling thread's pool into RGBA faces
+// of edge `size`, timed as "transform"; the panorama is freed before return.
 void GetCubeImageDataFromLatLong(const std::string& file, int size, CubeImageData& data);

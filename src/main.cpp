@@ -4,15 +4,15 @@
 #include "src/command_line.h"
 #include "src/cube_image_data.h"
 #include "src/dds_output.h"
+#include "src/failure.h"
 #include "src/latlong_input.h"
+#include "src/output_file.h"
 #include "src/radiance.h"
 #include "src/six_face_input.h"
 #include "src/sun_estimate.h"
 #include "src/vec3.h"
 
-#include <boost/exception/get_error_info.hpp>
-#include <boost/filesystem/operations.hpp>
-
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,6 +24,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+void Fail(const std::string& why) { std::cerr << "envcube: " << why << std::endl; }
+
+// A bad command line: the message on standard output, as always, and on standard error.
+void UsageError(const std::string& message) {
+  std::cout << message << std::endl;
+  Fail(message);
+}
+
 int Convert(const CommandLine& cl) {
   const std::string tmpSkybox = cl.outDir + "tmp_skybox.dds";
 
@@ -33,7 +41,7 @@ int Convert(const CommandLine& cl) {
     std::vector<std::string> faces;
     std::string missingFace;
     if (!OrderSixFaces(cl.inputs, faces, missingFace)) {
-      std::cout << "no input image for face " << missingFace << std::endl;
+      UsageError("no input image for face " + missingFace);
       return kExitUsage;
     }
     GetCubeImageData(cl.outDir, faces, std::vector<bool>(6, false), cube);
@@ -50,7 +58,9 @@ int Convert(const CommandLine& cl) {
 
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
   std::cout << "size: " << cl.envSize << std::endl;
+  ScratchFile scratch(tmpSkybox);
   GenerateBaseRadiance(cube, tmpSkybox, 7);
+  cube = CubeImageData();  // the faces are in the files now; the radiance cubes need the memory
 
   CVec3f sunColor(0.0f);
   const CVec3f sunDir = EstimateSun(tmpSkybox, 2, sunColor);
@@ -58,7 +68,7 @@ int Convert(const CommandLine& cl) {
       GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f);
   GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true, 5.0f);
 
-  boost::filesystem::remove(tmpSkybox);
+  scratch.Remove();
 
   std::cout << std::endl << "estimated parameters" << std::endl;
   std::cout << "  sun dir: " << sunDir.x << " " << sunDir.y << " " << sunDir.z << std::endl;
@@ -70,26 +80,30 @@ int Convert(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int status = kExitFailure;
   try {
     CommandLine cl;
     std::string message;
-    if (!ParseCommandLine(argc, argv, cl, message)) {
-      std::cout << message << std::endl;
-      return kExitUsage;
+    if (ParseCommandLine(argc, argv, cl, message)) {
+      status = Convert(cl);
+    } else {
+      UsageError(message);
+      status = kExitUsage;
     }
-    return Convert(cl);
-  } catch (const AssertException&) {
-    // AssertFailed has printed the check already.
-    return kExitFailure;
   } catch (const Exception& e) {
-    const std::string* message = boost::get_error_info<error_infos::ErrorMessage>(e);
-    std::cerr << (message ? *message : std::string(e.what())) << std::endl;
-    return kExitFailure;
+    // Whatever printed its own lines on standard output (AssertFailed, the
+    // library's handler) did so already.
+    Fail(FailureText(e));
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return kExitFailure;
+    Fail(e.what());
   } catch (...) {
-    std::cerr << "unknown exception" << std::endl;
-    return kExitFailure;
+    Fail("unknown exception");
   }
+  // The report is an output too: a standard output that cannot take it fails the run.
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Fail("cannot write standard output");
+    if (status == kExitOk) status = kExitFailure;
+  }
+  return status;
 }

@@ -4,12 +4,14 @@
 #include "Lib/Util/Clock.h"
 #include "src/cube_image_data.h"
 #include "src/dds_output.h"
+#include "src/output_file.h"
 #include "src/sun_estimate.h"
 
 #include <nvtt/dds_reader.h>
 #include <nvtt/nvtt.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <iostream>
 
@@ -36,9 +38,10 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
 
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
                        bool compress, float clampMax) {
+  StagedFile staged(outFile);
   ErrorHandler handler;
   nvtt::OutputOptions output;
-  SetDds10Output(output, outFile, handler);
+  SetDds10Output(output, staged.TempPath(), handler);
   nvtt::CompressionOptions compression;
   SetSkyboxCompression(compression, compress);
   const nvtt::Compressor compressor;
@@ -58,8 +61,9 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
 
   const float P = powf(10.0f, 6.0f);
 
+  errno = 0;
   bool ok = compressor.outputHeader(nvtt::TextureType_Cube, size, size, 1, 1, kLevels, false, compression, output);
-  LIB_ASSERT(ok);
+  CheckWritten(ok, outFile, handler);
 
   nvtt2::CubeSurface env;
   const bool envLoaded = env.load(inFile.c_str(), sourceLevel);
@@ -109,7 +113,8 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
       }
     }
   }
-  LIB_ASSERT(ok);
+  CheckWritten(ok, outFile, handler);
+  staged.Commit();
   std::cout << "wrote " << outFile << " " << size << " x " << size << std::endl;
   return result;
 }

@@ -18,6 +18,7 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // the file always matches its header. Colours are first clamped by
 // ClampCubeFaces(clampMax). Every face level is also written as a debug file
 // into debugDir. BC6 when `compress`, else 16-bit float RGBA. Returns the
-// luminance of the mean colour of face z_pos of level 6.
+// luminance of the mean colour of face z_pos of level 6. outFile and each
+// debug file replace what was there only once complete.
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
                        bool compress, float clampMax);

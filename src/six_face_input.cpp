@@ -2,6 +2,7 @@
 
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
+#include "src/failure.h"
 
 #include <array>
 #include <iostream>
@@ -15,16 +16,23 @@ void GetCubeImageData(const std::string& dir, const std::vector<std::string>& fi
                       CubeImageData& data) {
   for (int i = 0; i < 6; ++i) {
     const std::string path = dir + files[i];
-    tex_util::RawTextureContainer<float> img = tex_util::LoadRgbe(path);
-    const int w = static_cast<int>(img.GetExtent().width);
-    const int h = static_cast<int>(img.GetExtent().height);
-    std::cout << "num channels " << img.GetNumChannels() << std::endl;
-    LIB_ASSERT(h == w);
-    LIB_ASSERT(img.GetNumChannels() == 3);
-    if (data.edgeLen < 0) {
-      data.edgeLen = w;
-    } else {
-      LIB_ASSERT(w == data.edgeLen);
+    tex_util::RawTextureContainer<float> img(tex_util::Extent(0, 0), 3);
+    int w = 0, h = 0;
+    try {
+      img = tex_util::LoadRgbe(path);
+      w = static_cast<int>(img.GetExtent().width);
+      h = static_cast<int>(img.GetExtent().height);
+      std::cout << "num channels " << img.GetNumChannels() << std::endl;
+      LIB_ASSERT(h == w);
+      LIB_ASSERT(img.GetNumChannels() == 3);
+      if (data.edgeLen < 0) {
+        data.edgeLen = w;
+      } else {
+        LIB_ASSERT(w == data.edgeLen);
+      }
+    } catch (Exception& e) {
+      NameInput(e, path);
+      throw;
     }
     std::cout << path << ", " << w << " x " << h << std::endl;
 

@@ -3,12 +3,28 @@
 #include "src/cubemap/cube_surface.h"
 #include "src/texel_direction.h"
 
+#include <nvtt/dds_reader.h>
+
 #include <cstddef>
 #include <iostream>
 
 float Luminance(float red, float green, float blue) { return (red * 0.299f + green * 0.587f) + blue * 0.144f; }
 
+namespace {
+
+// Levels of a DDS file from its header alone; 0 when it cannot be read.
+int LevelCount(const std::string& file) {
+  nvtt::DdsFile dds;
+  return dds.open(file.c_str()) ? static_cast<int>(dds.levelCount()) : 0;
+}
+
+}  // namespace
+
 CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour) {
+  // A sky of a few texels per edge has fewer levels than asked for: every
+  // sky size must give an estimate.
+  const int levels = LevelCount(file);
+  if (levels > 0 && mip >= levels) mip = levels - 1;
   nvtt2::CubeSurface cube;
   if (!cube.load(file.c_str(), mip)) {
     // The empty cube scans nothing; the direction of its edge 0 fails below.

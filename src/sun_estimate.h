@@ -11,7 +11,7 @@
 float Luminance(float red, float green, float blue);
 
 // Direction of the centre of the brightest texel (by Luminance) of level `mip`
-// of the cube map `file`; `colour` becomes that texel's colour scaled to unit
+// of the cube map `file`, or of its smallest level when it has no level `mip`; `colour` becomes that texel's colour scaled to unit
 // luminance. The first texel in scan order (face, row, column) wins a tie; when
 // no texel is brighter than 0, `colour` keeps its value and the direction is
 // that of texel (0, 0) of face x_pos. A file that cannot be loaded is reported

@@ -4,9 +4,9 @@
 #include "Lib/Util/fopen_utf8.h"
 
 #include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -310,30 +310,64 @@ void RgbeToFloat(float* red, float* green, float* blue, const unsigned char rgbe
   *blue = rgbe[2] * f;
 }
 
+namespace {
+
+// The header's text before the pixels, at most this many bytes: a file that
+// never ends its header (a device, a foreign format) is refused, not waited on.
+constexpr size_t kMaxHeaderBytes = size_t(64) << 10;
+
+enum class LineResult { ok, end, tooLong };
+
+// One line, its line feed included, whatever its length; `budget` is what is
+// left of the header's bytes.
+LineResult ReadLine(FILE* fp, std::string& line, size_t& budget) {
+  line.clear();
+  for (;;) {
+    if (budget == 0) return LineResult::tooLong;
+    const int c = getc(fp);
+    if (c == EOF) return LineResult::end;
+    --budget;
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') return LineResult::ok;
+  }
+}
+
+int LineError(LineResult result) {
+  return result == LineResult::tooLong ? RgbeError(rgbe_format_error, "header too long")
+                                       : RgbeError(rgbe_read_error, nullptr);
+}
+
+}  // namespace
+
 int RGBE_ReadHeader(FILE* fp, int32_t* width, int32_t* height, RgbeHeaderInfo* info) {
-  char buf[128];
   if (info) {
     info->valid = 0;
     info->programtype[0] = 0;
     info->gamma = info->exposure = 1.0f;
   }
-  if (!fgets(buf, sizeof(buf), fp)) return RgbeError(rgbe_read_error, nullptr);
-  if (info && buf[0] == '#' && buf[1] == '?') {
+  size_t budget = kMaxHeaderBytes;
+  std::string line;
+  LineResult result = ReadLine(fp, line, budget);
+  if (result != LineResult::ok) return LineError(result);
+  if (info && line.compare(0, 2, "#?") == 0) {
     info->valid |= RGBE_VALID_PROGRAMTYPE;
     size_t i = 0;
-    for (; i + 1 < sizeof(info->programtype); ++i) {
-      const char c = buf[i + 2];
+    for (; i + 1 < sizeof(info->programtype) && i + 2 < line.size(); ++i) {
+      const char c = line[i + 2];
       if (c == 0 || std::isspace(static_cast<unsigned char>(c))) break;
       info->programtype[i] = c;
     }
     info->programtype[i] = 0;
   }
-  for (;;) {
-    if (!fgets(buf, sizeof(buf), fp)) return RgbeError(rgbe_read_error, nullptr);
-    if (buf[0] == '\n') break;
-  }
-  if (!fgets(buf, sizeof(buf), fp)) return RgbeError(rgbe_read_error, nullptr);
-  if (!ParseResolution(buf, height, width)) return RgbeError(rgbe_format_error, "missing image size specifier");
+  do {
+    result = ReadLine(fp, line, budget);
+    if (result != LineResult::ok) return LineError(result);
+  } while (line != "\n");
+  result = ReadLine(fp, line, budget);
+  // The resolution line is the last of the header; the end of the file may end it.
+  if (result == LineResult::tooLong || line.empty()) return LineError(result);
+  if (!ParseResolution(line.c_str(), height, width))
+    return RgbeError(rgbe_format_error, "missing image size specifier");
   return 0;
 }
 
@@ -512,7 +546,9 @@ int ReadImage(Source& src, bool enoughBytes, int32_t width, int32_t height,
 }  // namespace
 
 void ThrowOpenError(const std::string& path) {
-  THROW_WITH_LOCATION(Exception() << error_infos::ErrorMessage("RGBe open error") << error_infos::io::FileName(path));
+  const std::string reason = std::strerror(errno);  // of the failed open, before anything else can set it
+  THROW_WITH_LOCATION(Exception() << error_infos::ErrorMessage("RGBe open error: " + reason)
+                                  << error_infos::io::FileName(path));
 }
 
 int ReadPixelsBottomUp(FILE* f, int32_t width, int32_t height, std::optional<tex_util::RawTextureContainer<float>>& image) {

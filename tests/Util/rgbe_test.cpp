@@ -352,8 +352,23 @@ TEST_F(RgbeFiles, HeaderAndPixelCases) {
       {"first line without #?", Text("RADIANCE\n\n-Y 1 +X 1\n") + one, "", "", 0, allPixels({1, 1, 1})},
       {"other FORMAT line", Text("#?RGBE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 +X 2\n") + one + one, "", "", 0,
        allPixels({1, 1, 1})},
-      {"127-character line ends with its own line feed", Text("#?RGBE\n" + std::string(127, 'a') + "\n-Y 1 +X 1\n") + one,
-       "", "", 0, allPixels({1, 1, 1})},
+      // A line is one line at any length; only the blank line ends the header.
+      {"127-character line", Text("#?RGBE\n" + std::string(127, 'a') + "\n\n-Y 1 +X 1\n") + one, "", "", 0,
+       allPixels({1, 1, 1})},
+      {"127-character line is not followed by a blank line",
+       Text("#?RGBE\n" + std::string(127, 'a') + "\n-Y 1 +X 1\n") + one, "RGBE read error\n" + kHeaderFailure,
+       "RGBe header read error", 25, {}},
+      {"first line of 300 characters", Text("#?RGBE" + std::string(300, 'b') + "\n\n-Y 1 +X 1\n") + one, "", "", 0,
+       allPixels({1, 1, 1})},
+      // 7 + 65517 + 1 + 1 + 10 bytes: the longest header there may be.
+      {"64 KB header", Text("#?RGBE\n" + std::string(65517, 'c') + "\n\n-Y 1 +X 1\n") + one, "", "", 0,
+       allPixels({1, 1, 1})},
+      {"header one byte over 64 KB", Text("#?RGBE\n" + std::string(65518, 'c') + "\n\n-Y 1 +X 1\n") + one,
+       "RGBE bad file format: header too long\n" + kHeaderFailure, "RGBe header read error", 25, {}},
+      {"no line feed at all", Bytes(100000, 0), "RGBE bad file format: header too long\n" + kHeaderFailure,
+       "RGBe header read error", 25, {}},
+      {"short lines without a blank one", Repeat(Text("#\n"), 40000),
+       "RGBE bad file format: header too long\n" + kHeaderFailure, "RGBe header read error", 25, {}},
       {"CRLF line is not empty", Text("#?RGBE\r\n\r\n-Y 1 +X 1\r\n") + one, "RGBE read error\n" + kHeaderFailure,
        "RGBe header read error", 25, {}},
       {"empty file", {}, "RGBE read error\n" + kHeaderFailure, "RGBe header read error", 25, {}},
@@ -472,6 +487,14 @@ TEST_F(RgbeFiles, LoadsFromAPipe) {
       EXPECT_EQ(o.message, "RGBe RLE read error");
     }
   }
+}
+
+// A device that never ends its header, such as /dev/zero, is refused instead of read forever.
+TEST_F(RgbeFiles, EndlessDeviceIsRefused) {
+  Outcome o = Load("/dev/zero");
+  EXPECT_FALSE(o.image);
+  EXPECT_EQ(o.stderrText, "RGBE bad file format: header too long\n" + kHeaderFailure);
+  EXPECT_EQ(o.message, "RGBe header read error");
 }
 
 TEST_F(RgbeFiles, WriteFailuresAreReported) {

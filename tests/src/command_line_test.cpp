@@ -42,6 +42,9 @@ TEST_P(ParseCommandLineTest, GivesSizesDirectoryAndInputs) {
 const char* kTooFew = "too few arguments";
 const char* kInvalid = "invalid argument";
 const char* kNoInputs = "no input images";
+const char* kImages2 = "got 2 input images, expected 1 (lat-long) or 6 (cube faces); options go before the images";
+const char* kImages3 = "got 3 input images, expected 1 (lat-long) or 6 (cube faces); options go before the images";
+const char* kImages7 = "got 7 input images, expected 1 (lat-long) or 6 (cube faces); options go before the images";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
@@ -68,17 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"envSize", "99999999999999999999999", "skySize", "-99999999999999999999999", "a.hdr"}, nullptr,
                   1024, 1, "", {"a.hdr"}},
         ParseCase{"LaterOptionWins", {"skySize", "64", "skySize", "32", "a.hdr"}, nullptr, 1024, 32, "", {"a.hdr"}},
-        ParseCase{"OptionNamesAreExact", {"EnvSize", "256", "a.hdr"}, nullptr, 1024, 2048, "",
-                  {"EnvSize", "256", "a.hdr"}},
-        ParseCase{"DashIsNotAnOption", {"-envSize", "256"}, nullptr, 1024, 2048, "", {"-envSize", "256"}},
-        ParseCase{"EqualsIsNotAnOption", {"envSize=256", "a.hdr"}, nullptr, 1024, 2048, "", {"envSize=256", "a.hdr"}},
-        ParseCase{"OptionAfterInputIsAnInput", {"a.hdr", "envSize", "256"}, nullptr, 1024, 2048, "",
-                  {"a.hdr", "envSize", "256"}},
+        ParseCase{"OptionNamesAreExact", {"EnvSize"}, nullptr, 1024, 2048, "", {"EnvSize"}},
+        ParseCase{"DashIsNotAnOption", {"-envSize"}, nullptr, 1024, 2048, "", {"-envSize"}},
+        ParseCase{"EqualsIsNotAnOption", {"envSize=256"}, nullptr, 1024, 2048, "", {"envSize=256"}},
+        ParseCase{"OptionAfterInputIsAnInput", {"a.hdr", "envSize", "256"}, kImages3, 0, 0, "", {}},
+        ParseCase{"TwoImages", {"a.hdr", "b.hdr"}, kImages2, 0, 0, "", {}},
+        ParseCase{"SevenImages", {"a", "b", "c", "d", "e", "f", "g"}, kImages7, 0, 0, "", {}},
         ParseCase{"InputInDirectory", {"sky/pano.hdr"}, nullptr, 1024, 2048, "sky/", {"pano.hdr"}},
-        ParseCase{"LaterInputFixesDirectory", {"a.hdr", "dir/b.hdr"}, nullptr, 1024, 2048, "dir/", {"a.hdr", "b.hdr"}},
-        ParseCase{"FirstDirectoryWins", {"one/a.hdr", "two/three/b.hdr"}, nullptr, 1024, 2048, "one/",
-                  {"a.hdr", "b.hdr"}},
-        ParseCase{"NestedDirectory", {"skySize", "16", "a/b/c.hdr"}, nullptr, 1024, 16, "a/b/", {"c.hdr"}}),
+        ParseCase{"NestedDirectory", {"skySize", "16", "a/b/c.hdr"}, nullptr, 1024, 16, "a/b/", {"c.hdr"}},
+        // Six images in one directory, however each names it; the first that names one gives its spelling.
+        ParseCase{"LaterInputFixesDirectory", {"a", "./b", "c", "d", "e", "f"}, nullptr, 1024, 2048, "./",
+                  {"a", "b", "c", "d", "e", "f"}},
+        ParseCase{"FirstDirectoryWins", {"one/a", "one/../one/b", "one/./c", "one//d", "./one/e", "one/f"}, nullptr,
+                  1024, 2048, "one/", {"a", "b", "c", "d", "e", "f"}},
+        ParseCase{"DifferentDirectories", {"one/a", "one/b", "one/c", "one/d", "one/e", "two/f"},
+                  "input images in different directories: one/a and two/f", 0, 0, "", {}},
+        ParseCase{"CurrentAndOtherDirectory", {"a", "b", "c", "d", "e", "one/f"},
+                  "input images in different directories: a and one/f", 0, 0, "", {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 struct OrderCase {

@@ -402,24 +402,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ConstantCase{"OddSize", {"skySize", "256", "envSize", "250"}, 250,
                                  "input size 250 (mipmap level 0)", 64, 0},
                     ConstantCase{"SixFacesOfOneAndAHalfTimesTheSize", {"envSize", "128"}, 128,
-                                 "input size 128 (mipmap level 0)", 48, 192}),
+                                 "input size 128 (mipmap level 0)", 48, 192},
+                    // Cubes of two levels: the sun is taken from the last.
+                    ConstantCase{"SkySizeTwo", {"skySize", "2", "envSize", "128"}, 128,
+                                 "input size 128 (mipmap level 0)", 1, 0},
+                    ConstantCase{"SixFacesOfThreeTexels", {"envSize", "128"}, 128, "input size 128 (mipmap level 0)",
+                                 1, 3}),
     [](const testing::TestParamInfo<ConstantCase>& info) { return std::string(info.param.name); });
-
-// A sky too small for a level 2 of the temporary cube: the sun estimate names
-// the cube and fails its direction check; the run stops and keeps the cube.
-TEST(SunEstimateRunTest, CubeWithoutLevelTwoEndsTheRun) {
-  const TempDir cwd;
-  test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 8, 4, {1, 1, 1});
-  const ToolRun run = RunTool({"skySize", "-3", "sky.hdr"}, cwd.path());
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 1);
-  const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[lines.size() - 3], "wrote tmp_skybox.dds");
-  EXPECT_EQ(lines[lines.size() - 2], "failed to load tmp_skybox.dds");
-  EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `u >= -1.0f && u <= 1.0f' failed."));
-  EXPECT_TRUE(fs::exists(cwd.path() / "tmp_skybox.dds"));
-  EXPECT_FALSE(fs::exists(cwd.path() / "sun.dds"));
-}
 
 }  // namespace

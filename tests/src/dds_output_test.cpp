@@ -6,6 +6,7 @@
 
 #include <nvtt/dds_reader.h>
 
+#include <boost/exception/get_error_info.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -213,15 +214,21 @@ TEST(DebugOutputTest, LeavesAnExistingDirectoryAsItIs) {
   EXPECT_THAT(entries, testing::UnorderedElementsAre("keep.hdr", "face.dds"));
 }
 
-TEST(DebugOutputTest, UnwritableFileReportsTheLibraryErrorAndFails) {
+// Found before anything is written: no library call, no temporary left.
+TEST(DebugOutputTest, DirectoryInThePlaceOfTheFileFailsNamingIt) {
   const TempDir tmp;
-  boost::filesystem::create_directories(tmp.path() / "face.dds");  // a directory where the file should go
+  boost::filesystem::create_directories(tmp.path() / "face.dds");
   testing::internal::CaptureStdout();
-  EXPECT_THROW(DebugOutput(tmp.dir(), "face.dds", MakeSurface(4, 4)), AssertException);
-  const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::string("Error: ") + nvtt::errorString(nvtt::Error_FileOpen));
-  EXPECT_THAT(lines[1], testing::HasSubstr("Assertion `ok' failed."));
+  try {
+    DebugOutput(tmp.dir(), "face.dds", MakeSurface(4, 4));
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(*boost::get_error_info<error_infos::ErrorMessage>(e), "cannot write " + tmp.dir() + "face.dds: Is a directory");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::vector<std::string> entries;
+  for (const auto& entry : boost::filesystem::directory_iterator(tmp.path())) entries.push_back(entry.path().filename().string());
+  EXPECT_THAT(entries, testing::ElementsAre("face.dds"));
 }
 
 TEST(GenerateSkyboxTest, WritesOneFileForEachFace) {

@@ -72,63 +72,69 @@ TEST(GetTexelDirectionTest, RefusesPositionsOffTheFaceAndUnknownFaces) {
   EXPECT_THAT(out, testing::HasSubstr("Assertion `false' failed."));
 }
 
-// Texel (x, y) holds (x, y, 1, 1 + x + 10 y): every sample position can be read back.
-LatLongImage Ramp(int w, int h) {
+// Texels of a panorama and the view of them that the resampler reads.
+struct Panorama {
+  std::vector<float> rgb;
   LatLongImage image;
-  image.width = w;
-  image.height = h;
+};
+
+// Texel (x, y) holds (x, y, 1 + x + 10 y): every sample position can be read back.
+Panorama Ramp(int w, int h) {
+  Panorama p;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      image.rgba.insert(image.rgba.end(), {static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f + x + 10.0f * y});
+      p.rgb.insert(p.rgb.end(), {static_cast<float>(x), static_cast<float>(y), 1.0f + x + 10.0f * y});
     }
   }
-  return image;
+  p.image = LatLongImage{w, h, p.rgb.data()};
+  return p;
 }
 
 TEST(SampleBilinearTest, InterpolatesAndHoldsTheLastColumnAndRow) {
-  const LatLongImage image = Ramp(5, 3);
-  EXPECT_THAT(SampleBilinear(image, 1.25f, 0.5f), testing::ElementsAre(1.25f, 0.5f, 1.0f, 7.25f));
-  EXPECT_THAT(SampleBilinear(image, 4.0f, 2.0f), testing::ElementsAre(4.0f, 2.0f, 1.0f, 25.0f));
-  EXPECT_THAT(SampleBilinear(image, 3.5f, 2.0f), testing::ElementsAre(3.5f, 2.0f, 1.0f, 24.5f));
+  const Panorama p = Ramp(5, 3);
+  EXPECT_THAT(SampleBilinear(p.image, 1.25f, 0.5f), testing::ElementsAre(1.25f, 0.5f, 7.25f, 1.0f));
+  EXPECT_THAT(SampleBilinear(p.image, 4.0f, 2.0f), testing::ElementsAre(4.0f, 2.0f, 25.0f, 1.0f));
+  EXPECT_THAT(SampleBilinear(p.image, 3.5f, 2.0f), testing::ElementsAre(3.5f, 2.0f, 24.5f, 1.0f));
   // No wrap-around: the last column blends with the one before it only.
-  EXPECT_THAT(SampleBilinear(image, 3.75f, 0.0f), testing::ElementsAre(3.75f, 0.0f, 1.0f, 4.75f));
+  EXPECT_THAT(SampleBilinear(p.image, 3.75f, 0.0f), testing::ElementsAre(3.75f, 0.0f, 4.75f, 1.0f));
 }
 
 // Size 1: each face is its axis, which the panorama shows at these positions.
 TEST(ResampleLatLongTest, SingleTexelFacesSampleTheirAxes) {
   const int w = 5, h = 3;
-  const LatLongImage image = Ramp(w, h);
+  const Panorama p = Ramp(w, h);
   CubeImageData data;
-  ResampleLatLong(image, 1, data, nullptr);
+  ResampleLatLong(p.image, 1, data, nullptr);
   EXPECT_EQ(data.edgeLen, 1);
   const float expected[6][2] = {{2, 1}, {4, 1}, {1, 1}, {3, 1}, {2, 2}, {4, 0}};
   for (int face = 0; face < 6; ++face) {
     const float u = expected[face][0], v = expected[face][1];
-    EXPECT_THAT(data.faces[face], testing::ElementsAre(u, v, 1.0f, 1.0f + u + 10.0f * v)) << kFaceNames[face];
+    EXPECT_THAT(data.faces[face], testing::ElementsAre(u, v, 1.0f + u + 10.0f * v, 1.0f)) << kFaceNames[face];
   }
 }
 
 TEST(ResampleLatLongTest, OneRowPanoramaInterpolatesAlongItsRow) {
-  const LatLongImage image = Ramp(9, 1);
+  const Panorama p = Ramp(9, 1);
   CubeImageData data;
-  ResampleLatLong(image, 4, data, nullptr);
+  ResampleLatLong(p.image, 4, data, nullptr);
   for (const auto& face : data.faces) {
     for (std::size_t i = 0; i < face.size(); i += 4) {
       EXPECT_EQ(face[i + 1], 0.0f);
-      EXPECT_FLOAT_EQ(face[i + 3], 1.0f + face[i]);
+      EXPECT_FLOAT_EQ(face[i + 2], 1.0f + face[i]);
+      EXPECT_EQ(face[i + 3], 1.0f);
     }
   }
 }
 
 TEST(ResampleLatLongTest, PoolGivesTheSameBitsAsOneThread) {
   // An irregular panorama so that every texel's sample differs.
-  LatLongImage image;
-  image.width = 37;
-  image.height = 23;
-  for (int i = 0; i < image.width * image.height * 4; ++i) image.rgba.push_back(std::sin(i * 0.37f) * 100.0f);
+  Panorama p;
+  const int w = 37, h = 23;
+  for (int i = 0; i < w * h * 3; ++i) p.rgb.push_back(std::sin(i * 0.37f) * 100.0f);
+  p.image = LatLongImage{w, h, p.rgb.data()};
   CubeImageData serial, pooled;
-  ResampleLatLong(image, 33, serial, nullptr);
-  ResampleLatLong(image, 33, pooled, &GetThreadPool());
+  ResampleLatLong(p.image, 33, serial, nullptr);
+  ResampleLatLong(p.image, 33, pooled, &GetThreadPool());
   for (int face = 0; face < 6; ++face) {
     ASSERT_EQ(serial.faces[face].size(), 33u * 33u * 4u);
     ASSERT_EQ(pooled.faces[face].size(), serial.faces[face].size());

@@ -214,7 +214,7 @@ TEST(RadianceLayoutTest, FacesKeepTheirColoursAtLevelsZeroAndOne) {
   }
 }
 
-// The level-0 load of a missing cube ends the call; the file keeps only its header.
+// The level-0 load of a missing cube ends the call; nothing is left of the file.
 TEST(RadianceFailureTest, MissingCubeFailsAtLevelZero) {
   const TempDir dir;
   const std::string missing = dir.dir() + "missing.dds";
@@ -231,10 +231,7 @@ TEST(RadianceFailureTest, MissingCubeFailsAtLevelZero) {
   EXPECT_THAT(lines[5], testing::StartsWith("  cosinePowerFilter: "));
   EXPECT_THAT(lines[6], testing::HasSubstr("Assertion `ok' failed."));
 
-  nvtt::DdsFile file;
-  ASSERT_TRUE(file.open((dir.dir() + "out.dds").c_str()));
-  EXPECT_EQ(file.header().fileSize, file.header().dataOffset);
-  EXPECT_FALSE(boost::filesystem::exists(dir.dir() + "debug/"));
+  EXPECT_TRUE(boost::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -69,7 +70,8 @@ TEST_P(EstimateSunTest, FindsTheBrightestTexel) {
   const CVec3f dir = EstimateSun(path, c.mip, colour);
   EXPECT_EQ(capture.Text(), "");
 
-  const CVec3f expected = GetTexelDirection(c.face, c.x, c.y, c.edge >> c.mip);
+  // A cube without level `mip` is read at its smallest.
+  const CVec3f expected = GetTexelDirection(c.face, c.x, c.y, c.edge >> std::min(c.mip, c.levels - 1));
   EXPECT_FLOAT_EQ(dir.x, expected.x);
   EXPECT_FLOAT_EQ(dir.y, expected.y);
   EXPECT_FLOAT_EQ(dir.z, expected.z);
@@ -95,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         SunCase{"TieKeepsTheFirstInScanOrder", 8, 1, 0, kDim,
                 {{3, 0, 0, kSun}, {1, 7, 7, kSun}, {1, 6, 6, kSun}, {1, 5, 6, kSun}}, 1, 5, 6,
                 CVec3f(1.59109f, 0.795545f, 0.397772f)},
+        // A 2 x 2 block of level 0 is one texel of level 1, the last level.
+        SunCase{"MissingLevelTakesTheSmallest", 4, 2, 2, kBlack,
+                {{3, 2, 0, kWhite}, {3, 3, 0, kWhite}, {3, 2, 1, kWhite}, {3, 3, 1, kWhite}}, 3, 1, 0,
+                CVec3f(0.970874f)},
         SunCase{"BlackSkyKeepsTheCallersColour", 8, 1, 0, kBlack, {}, 0, 0, 0, CVec3f(7.0f, 8.0f, 9.0f)},
         SunCase{"NegativeSkyKeepsTheCallersColour", 8, 1, 0, {-1.0f, -2.0f, -3.0f, 1.0f}, {}, 0, 0, 0,
                 CVec3f(7.0f, 8.0f, 9.0f)},
@@ -114,16 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A cube that cannot be read is named, and the direction of its empty cube ends the run.
 TEST(EstimateSunFailureTest, UnreadableCubeIsReportedThenFailsTheDirectionCheck) {
   const TempDir dir;
-  const std::string oneLevel = (dir.path() / "one_level.dds").string();
-  ASSERT_TRUE(cube_files::WriteCube(oneLevel, 4, 1, [](int, int, int) { return kWhite; }));
-  for (const std::string& path : {(dir.path() / "missing.dds").string(), oneLevel}) {
-    CVec3f colour(7.0f, 8.0f, 9.0f);
-    CoutCapture capture;
-    EXPECT_THROW(EstimateSun(path, 2, colour), AssertException) << path;
-    EXPECT_THAT(test_support::Lines(capture.Text()),
-                testing::ElementsAre("failed to load " + path, testing::HasSubstr("Assertion `u >= -1.0f")));
-    EXPECT_EQ(colour.x, 7.0f);
-  }
+  const std::string path = (dir.path() / "missing.dds").string();
+  CVec3f colour(7.0f, 8.0f, 9.0f);
+  CoutCapture capture;
+  EXPECT_THROW(EstimateSun(path, 2, colour), AssertException);
+  EXPECT_THAT(test_support::Lines(capture.Text()),
+              testing::ElementsAre("failed to load " + path, testing::HasSubstr("Assertion `u >= -1.0f")));
+  EXPECT_EQ(colour.x, 7.0f);
 }
 
 }  // namespace

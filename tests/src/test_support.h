@@ -87,12 +87,19 @@ inline std::string ReadText(const boost::filesystem::path& path) {
   return text.str();
 }
 
-// Runs the tool in `cwd` with `args`, capturing both streams.
-inline ToolRun RunTool(const std::vector<std::string>& args, const boost::filesystem::path& cwd) {
+inline void WriteText(const boost::filesystem::path& path, const std::string& text) {
+  std::ofstream(path.string(), std::ios::binary) << text;
+}
+
+// Runs the tool in `cwd` with `args`, capturing both streams. `shell` is put
+// before the tool in the same shell command ("timeout 60 ", "ulimit -f 1 && ");
+// `stdoutTo`, when given, takes standard output instead of the capture.
+inline ToolRun RunTool(const std::vector<std::string>& args, const boost::filesystem::path& cwd,
+                       const std::string& shell = "", const std::string& stdoutTo = "") {
   const TempDir capture;
-  const boost::filesystem::path out = capture.path() / "out.txt";
+  const boost::filesystem::path out = stdoutTo.empty() ? capture.path() / "out.txt" : stdoutTo;
   const boost::filesystem::path err = capture.path() / "err.txt";
-  std::string command = "cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(ENVCUBE_TOOL);
+  std::string command = "cd " + ShellQuote(cwd.string()) + " && " + shell + ShellQuote(ENVCUBE_TOOL);
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
   command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
 
@@ -100,7 +107,7 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const boost::filesy
   const int raw = std::system(command.c_str());
   run.exited = raw != -1 && WIFEXITED(raw);
   run.status = run.exited ? WEXITSTATUS(raw) : -1;
-  run.out = ReadText(out);
+  if (stdoutTo.empty()) run.out = ReadText(out);
   run.err = ReadText(err);
   return run;
 }

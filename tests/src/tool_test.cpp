@@ -2,12 +2,9 @@
 #include "test_support.h"
 
 #include <nvtt/dds_reader.h>
-#include <nvtt/nvtt.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -45,6 +42,7 @@ TEST_P(CommandLineMessageTest, PrintsTheMessageAndExitsWithTwo) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, std::string(c.message) + "\n");
+  EXPECT_EQ(run.err, std::string("envcube: ") + c.message + "\n");
   EXPECT_THAT(Entries(cwd.path()), testing::ElementsAre("sky.hdr"));  // nothing read or written
 }
 
@@ -148,18 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"InputInDirectory", {"sky/pano.hdr"}, {"skySize", "8", "sky/pano.hdr"}, "sky/",
                 LatLong("sky/pano.hdr"), 8, 1024, 8},
-        RunCase{"LaterInputFixesDirectory", {"dir/a.hdr"}, {"skySize", "8", "a.hdr", "dir/b.hdr"}, "dir/",
-                LatLong("dir/a.hdr"), 8, 1024, 8},
         RunCase{"CurrentDirectory", {"pano.hdr"}, {"envSize", "300", "skySize", "6", "pano.hdr"}, "",
                 LatLong("pano.hdr"), 6, 300, 6},
         RunCase{"ClampedEnvSize", {"pano.hdr"}, {"envSize", "50", "skySize", "8", "pano.hdr"}, "", LatLong("pano.hdr"),
                 8, 128, 8},
-        RunCase{"SevenInputsTakeTheFirst", {"p.hdr"}, {"skySize", "4", "p.hdr", "b", "c", "d", "e", "f", "g"}, "",
-                LatLong("p.hdr"), 4, 1024, 4},
-        RunCase{"OptionAfterInputIsAnInput", {"p.hdr"}, {"skySize", "4", "p.hdr", "envSize", "256"}, "",
-                LatLong("p.hdr"), 4, 1024, 4},
-        RunCase{"CapitalisedOptionIsAnInput", {"EnvSize"}, {"skySize", "4", "EnvSize", "256"}, "", LatLong("EnvSize"),
-                4, 1024, 4}),
+        RunCase{"CapitalisedOptionIsAnInput", {"EnvSize"}, {"skySize", "4", "EnvSize"}, "", LatLong("EnvSize"), 4,
+                1024, 4}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // Six faces named in shuffled order are read in face order, from the output directory.
@@ -170,8 +162,8 @@ TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
   fs::create_directories(cwd.path() / "faces");
   for (const std::string& name : names) test_support::WriteConstantSky((cwd.path() / "faces" / name).string(), 4, 4, {1, 2, 3});
 
-  std::vector<std::string> args = {"skySize", "3000", "faces/" + names[0]};
-  args.insert(args.end(), names.begin() + 1, names.end());
+  std::vector<std::string> args = {"skySize", "3000"};
+  for (const std::string& name : names) args.push_back("faces/" + name);
   const ToolRun run = RunTool(args, cwd.path());
   EXPECT_TRUE(run.exited);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -196,15 +188,7 @@ TEST(SixFaceRunTest, MissingFaceWordIsNamedAndNothingIsRead) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 2);
   EXPECT_THAT(Lines(run.out), testing::ElementsAre("INPUT", "", "no input image for face z_neg"));
-  EXPECT_TRUE(run.err.empty()) << run.err;
-}
-
-// The library's "Error: " line, the step's timer line, and the failed check as the last line.
-void ExpectLibraryErrorThenCheck(const std::vector<std::string>& lines) {
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[lines.size() - 3], std::string("Error: ") + nvtt::errorString(nvtt::Error_FileOpen));
-  EXPECT_THAT(lines[lines.size() - 2], testing::StartsWith("process: "));
-  EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `ok' failed."));
+  EXPECT_EQ(run.err, "envcube: no input image for face z_neg\n");
 }
 
 // A run that fails prints why, keeps what it wrote and exits with 1.
@@ -223,36 +207,21 @@ class FailedRunTest : public testing::Test {
   const TempDir m_cwd;
 };
 
-TEST_F(FailedRunTest, UnwritableSkyboxGivesTheLibraryErrorAndTheFailedCheck) {
-  fs::create_directories(m_cwd.path() / "sky/skybox.dds");  // not creatable as a file, even by root
-  const ToolRun run = Run({"skySize", "4", "sky/pano.hdr"});
-  ExpectLibraryErrorThenCheck(Lines(run.out));
-  EXPECT_THAT(Lines(run.out), testing::Not(testing::Contains("RADIANCE")));
-}
-
-TEST_F(FailedRunTest, ReadOnlyOutputDirectoryFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  fs::permissions(m_cwd.path() / "sky", fs::owner_read | fs::owner_exe);
-  const ToolRun run = Run({"skySize", "4", "sky/pano.hdr"});
-  fs::permissions(m_cwd.path() / "sky", fs::owner_all);
-  ExpectLibraryErrorThenCheck(Lines(run.out));
-}
-
 TEST_F(FailedRunTest, MissingImageReportsOnStandardError) {
   const ToolRun run = Run({"skySize", "4", "sky/nothere.hdr"});
   EXPECT_EQ(Lines(run.out).back(), "sky/nothere.hdr (latlong assumed)");
-  EXPECT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err, "envcube: cannot read sky/nothere.hdr: RGBe open error: No such file or directory\n");
   EXPECT_THAT(Entries(m_cwd.path() / "sky"), testing::ElementsAre("pano.hdr"));
 }
 
 TEST_F(FailedRunTest, BadFaceFailsItsCheck) {
   test_support::WriteConstantSky((m_cwd.path() / "sky/wide.hdr").string(), 4, 2, {1, 1, 1});
-  const ToolRun run = Run({"sky/wide.hdr", "b", "c", "d", "e", "f"});
+  const ToolRun run = Run({"sky/wide.hdr", "sky/b", "sky/c", "sky/d", "sky/e", "sky/f"});
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "num channels 3");
   EXPECT_THAT(lines.back(), testing::HasSubstr("Assertion `h == w' failed."));
-  EXPECT_TRUE(run.err.empty()) << run.err;
+  EXPECT_EQ(run.err, "envcube: sky/wide.hdr: Assertion `h == w' failed.\n");
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// Runs that go wrong or are set up carelessly, run as a process: each failure
+// says why on standard error, earlier outputs survive it byte for byte, no
+// temporary file stays behind and no link is followed.
+#include "test_support.h"
+
+#include <nvtt/dds_reader.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::RunTool;
+using test_support::TempDir;
+using test_support::ToolRun;
+
+namespace fs = boost::filesystem;
+
+const char* const kFaces[6] = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
+const char* const kVictim = "victim, which no run may change";
+
+// Every entry under `root`: a file's bytes, a link's target, or "<dir>".
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const fs::path& path = it->path();
+    const fs::file_status status = fs::symlink_status(path);
+    std::string& entry = entries[fs::relative(path, root).string()];
+    if (fs::is_symlink(status)) {
+      entry = "-> " + fs::read_symlink(path).string();
+    } else if (fs::is_directory(status)) {
+      entry = "<dir>";
+    } else {
+      entry = test_support::ReadText(path);
+    }
+  }
+  return entries;
+}
+
+// Temporaries of the tool: the scratch cube and hidden staging files.
+std::vector<std::string> Temporaries(const fs::path& root) {
+  std::vector<std::string> found;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const std::string name = it->path().filename().string();
+    if (name == "tmp_skybox.dds" || name[0] == '.') found.push_back(fs::relative(it->path(), root).string());
+  }
+  return found;
+}
+
+void WriteFaces(const fs::path& dir, int edge) {
+  fs::create_directories(dir);
+  for (const char* face : kFaces) {
+    test_support::WriteConstantSky((dir / (std::string("f_") + face + ".hdr")).string(), edge, edge, {1, 2, 3});
+  }
+}
+
+std::vector<std::string> FaceArgs(const std::string& dir) {
+  std::vector<std::string> args = {"envSize", "128"};
+  for (const char* face : kFaces) args.push_back(dir + "f_" + face + ".hdr");
+  return args;
+}
+
+void Link(const fs::path& cwd, const std::string& name) {
+  fs::create_directories((cwd / name).parent_path());
+  fs::create_symlink(fs::relative(cwd / "victim", (cwd / name).parent_path()), cwd / name);
+}
+
+// What must hold of the files after the run.
+enum class After {
+  kNothingChanged,  // every entry as before, byte for byte, and no new one
+  kOutputsWritten,  // the three cubes are regular DDS files in the output directory
+};
+
+struct CarelessRun {
+  const char* name;
+  std::function<void(const fs::path& cwd)> arrange;  // after sky/pano.hdr and any earlier run
+  bool earlierRun;  // the outputs of a complete earlier run with `args` exist first
+  std::string shell;  // before the tool in its shell command
+  std::vector<std::string> args;
+  int status;
+  const char* err;  // fragment of the standard-error line; nullptr: standard error stays empty
+  After after;
+  std::string outDir = "sky/";
+  std::string stdoutTo = "";
+  bool needsNonRoot = false;  // root writes into read-only directories
+};
+
+void PrintTo(const CarelessRun& run, std::ostream* os) { *os << run.name; }
+
+class CarelessRunTest : public testing::TestWithParam<CarelessRun> {};
+
+TEST_P(CarelessRunTest, SaysWhyAndKeepsWhatItMust) {
+  const CarelessRun& c = GetParam();
+  if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  const TempDir cwd;
+  fs::create_directories(cwd.path() / "sky");
+  test_support::WriteConstantSky((cwd.path() / "sky/pano.hdr").string(), 16, 8, {0.5f, 1.0f, 2.0f});
+  test_support::WriteText(cwd.path() / "victim", kVictim);
+  if (c.earlierRun) {
+    ASSERT_EQ(RunTool(c.args, cwd.path()).status, 0);
+  }
+  if (c.arrange) c.arrange(cwd.path());
+  const std::map<std::string, std::string> before = Snapshot(cwd.path());
+
+  const ToolRun run = RunTool(c.args, cwd.path(), c.shell, c.stdoutTo);
+  fs::permissions(cwd.path() / "sky", fs::owner_all | fs::add_perms);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  if (c.err) {
+    EXPECT_THAT(run.err, testing::HasSubstr(std::string("envcube: ") + c.err)) << run.out;
+    EXPECT_THAT(run.err, testing::EndsWith("\n"));
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_THAT(Temporaries(cwd.path()), testing::IsEmpty());
+  EXPECT_EQ(test_support::ReadText(cwd.path() / "victim"), kVictim);
+  if (c.after == After::kNothingChanged) {
+    EXPECT_EQ(Snapshot(cwd.path()), before);
+  } else {
+    for (const char* name : {"skybox.dds", "sun.dds", "shadow.dds"}) {
+      const fs::path path = cwd.path() / c.outDir / name;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+      nvtt::DdsFile file;
+      EXPECT_TRUE(file.open(path.string().c_str())) << path;
+    }
+  }
+}
+
+const std::vector<std::string> kSky = {"skySize", "8", "envSize", "128", "sky/pano.hdr"};
+const std::vector<std::string> kSky16 = {"skySize", "16", "envSize", "128", "sky/pano.hdr"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CarelessRunTest,
+    testing::Values(
+        // Outputs that cannot be written.
+        CarelessRun{"SkyboxIsADirectory", [](const fs::path& cwd) { fs::create_directories(cwd / "sky/skybox.dds"); },
+                    false, "", kSky, 1, "cannot write sky/skybox.dds: Is a directory\n", After::kNothingChanged},
+        CarelessRun{"ReadOnlyOutputDirectory",
+                    [](const fs::path& cwd) { fs::permissions(cwd / "sky", fs::owner_read | fs::owner_exe); }, false,
+                    "", kSky, 1, "cannot write sky/skybox.dds: Permission denied\n", After::kNothingChanged, "sky/",
+                    "", true},
+        // A file-size limit stands in for a full disk: writes fail past it.
+        CarelessRun{"FullDiskKeepsTheEarlierOutputs", {}, true, "ulimit -f 1 && trap '' XFSZ && ", kSky16, 1,
+                    "cannot write sky/skybox.dds: ", After::kNothingChanged},
+        CarelessRun{"FailureAfterAnEarlierRunKeepsItsOutputs",
+                    [](const fs::path& cwd) {
+                      fs::remove_all(cwd / "sky/debug");
+                      test_support::WriteText(cwd / "sky/debug", "in the way");
+                    },
+                    true, "", kSky, 1, "cannot create directory sky/debug/sun/: ", After::kNothingChanged},
+        CarelessRun{"StandardOutputOnAFullDisk", {}, false, "", kSky, 1, "cannot write standard output\n",
+                    After::kOutputsWritten, "sky/", "/dev/full"},
+        // Links are replaced, never followed.
+        CarelessRun{"ScratchCubeIsALink", [](const fs::path& cwd) { Link(cwd, "sky/tmp_skybox.dds"); }, false, "",
+                    kSky, 0, nullptr, After::kOutputsWritten},
+        CarelessRun{"OutputsAreLinks",
+                    [](const fs::path& cwd) {
+                      for (const char* name : {"sky/skybox.dds", "sky/sun.dds", "sky/shadow.dds",
+                                               "sky/debug/sun/radiance_x_pos_face_0_mm_0.dds"}) {
+                        Link(cwd, name);
+                      }
+                    },
+                    false, "", kSky, 0, nullptr, After::kOutputsWritten},
+        // Every documented size works.
+        CarelessRun{"SkySize1", {}, false, "", {"skySize", "1", "envSize", "128", "sky/pano.hdr"}, 0, nullptr,
+                    After::kOutputsWritten},
+        CarelessRun{"SkySize2", {}, false, "", {"skySize", "2", "envSize", "128", "sky/pano.hdr"}, 0, nullptr,
+                    After::kOutputsWritten},
+        CarelessRun{"SkySize3", {}, false, "", {"skySize", "3", "envSize", "128", "sky/pano.hdr"}, 0, nullptr,
+                    After::kOutputsWritten},
+        CarelessRun{"SixFacesOfOneTexel", [](const fs::path& cwd) { WriteFaces(cwd / "sky", 1); }, false, "",
+                    FaceArgs("sky/"), 0, nullptr, After::kOutputsWritten},
+        CarelessRun{"SixFacesOfTwoTexels", [](const fs::path& cwd) { WriteFaces(cwd / "sky", 2); }, false, "",
+                    FaceArgs("sky/"), 0, nullptr, After::kOutputsWritten},
+        // Nothing is ignored in silence.
+        CarelessRun{"OptionsAfterTheImage", {}, false, "", {"sky/pano.hdr", "skySize", "16"}, 2,
+                    "got 3 input images, expected 1 (lat-long) or 6 (cube faces); options go before the images\n",
+                    After::kNothingChanged},
+        CarelessRun{"TwoImages", {}, false, "", {"sky/pano.hdr", "sky/other.hdr"}, 2, "got 2 input images",
+                    After::kNothingChanged},
+        CarelessRun{"FiveImages", {}, false, "", {"sky/pano.hdr", "b", "c", "d", "e"}, 2, "got 5 input images",
+                    After::kNothingChanged},
+        CarelessRun{"SevenImages", {}, false, "", {"sky/pano.hdr", "b", "c", "d", "e", "f", "g"}, 2,
+                    "got 7 input images", After::kNothingChanged},
+        CarelessRun{"ImagesInDifferentDirectories", [](const fs::path& cwd) { WriteFaces(cwd / "other", 4); },
+                    false, "",
+                    {"sky/f_x_pos.hdr", "sky/f_x_neg.hdr", "sky/f_y_pos.hdr", "sky/f_y_neg.hdr", "sky/f_z_pos.hdr",
+                     "other/f_z_neg.hdr"},
+                    2, "input images in different directories: sky/f_x_pos.hdr and other/f_z_neg.hdr\n",
+                    After::kNothingChanged},
+        CarelessRun{"ImagesWithoutADirectoryAreInTheCurrentOne", [](const fs::path& cwd) { WriteFaces(cwd, 4); },
+                    false, "",
+                    {"envSize", "128", "./f_x_pos.hdr", "f_x_neg.hdr", "f_y_pos.hdr", "sky/../f_y_neg.hdr",
+                     "f_z_pos.hdr", "f_z_neg.hdr"},
+                    0, nullptr, After::kOutputsWritten, "./"},
+        // A file that never ends its header.
+        CarelessRun{"EndlessImage", {}, false, "timeout 120 ", {"/dev/zero"}, 1,
+                    "cannot read /dev/zero: RGBe header read error\n", After::kNothingChanged}),
+    [](const testing::TestParamInfo<CarelessRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
