@@ -51,6 +51,9 @@ int Convert(const CommandLine& cl) {
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
   std::cout << "size: " << cl.envSize << std::endl;
   GenerateBaseRadiance(cube, tmpSkybox, 7);
+  // The radiance cubes are made from the temporary file: free the input faces
+  // before their filtering needs its memory.
+  cube = CubeImageData();
 
   CVec3f sunColor(0.0f);
   const CVec3f sunDir = EstimateSun(tmpSkybox, 2, sunColor);
