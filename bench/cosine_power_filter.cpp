@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
   double t1 = seconds(CLOCK_MONOTONIC), c1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
   std::printf("texel table: %.3f s wall, %.3f s CPU\n", t1 - t0, c1 - c0);
 
+  std::unique_ptr<CosinePowerFilterPair> pairFilter;
+  if (pair) pairFilter.reset(new CosinePowerFilterPair(source, clamped, pool, path));
   const float P = powf(10.0f, 6.0f);
   unsigned size = base;
   double wall = 0, cpu = 0;
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
     if (onlyLevel && level != onlyLevel) continue;
     const double w0 = seconds(CLOCK_MONOTONIC), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const CubeSurface level_ = pair ? cosinePowerFilterPair(source, clamped, size, power, EdgeFixup_None, pool, path)[0]
+    const CubeSurface level_ = pair ? pairFilter->filter(size, power, EdgeFixup_None)[0]
                                     : cosinePowerFilter(source, size, power, EdgeFixup_None, pool, path);
     const double w1 = seconds(CLOCK_MONOTONIC), p1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
     wall += w1 - w0;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -79,6 +80,8 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     }
   }
   const bool filterTwin = twin && !handedOver && envLoaded;
+  std::unique_ptr<nvtt2::CosinePowerFilterPair> pair;
+  if (filterTwin) pair.reset(new nvtt2::CosinePowerFilterPair(env, twinEnv));
 
   std::array<nvtt2::CubeSurface, kLevels> levels;
   float result = 0.0f;
@@ -96,8 +99,8 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
         std::swap(levels[i], twin->levels[i]);
       } else if (i > 0 || (envLoaded && sourceEdge != size)) {
         if (filterTwin) {
-          std::array<nvtt2::CubeSurface, 2> both =
-              nvtt2::cosinePowerFilterPair(env, twinEnv, static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
+          const std::array<nvtt2::CubeSurface, 2> both =
+              pair->filter(static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
           levels[i] = both[0];
           twin->levels[i] = both[1];
         } else {

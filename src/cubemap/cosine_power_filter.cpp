@@ -171,9 +171,11 @@ PaddedColours::PaddedColours(const TexelTable& table, const CubeSurface::Private
 namespace {
 
 // Filters sources[0 .. sets) (one edge) into results, the directions and
-// weights once for all sets; more than one set needs Fast or Prefix.
+// weights once for all sets; more than one set needs Fast or Prefix. padded
+// holds the sources' padded colours once a filtering has made them.
 void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, int sets, unsigned size,
-                      float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool, CosinePowerPath path) {
+                      float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool, CosinePowerPath path,
+                      std::unique_ptr<PaddedColours>& padded) {
   CubeSurface::Private& input = *sources[0]->body();
   const CubeSurface::Private* in[kMaxColourSets] = {};
   CubeSurface::Private* out[kMaxColourSets] = {};
@@ -194,8 +196,8 @@ void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, i
     return;
   }
   if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
-  std::unique_ptr<PaddedColours> padded;
-  if (path == CosinePowerPath::Fast && size) padded.reset(new PaddedColours(*input.texelTable, in, sets, pool));
+  if (path == CosinePowerPath::Fast && size && !padded)
+    padded.reset(new PaddedColours(*input.texelTable, in, sets, pool));
   for (unsigned f = 0; f < 6; f++) {
     CosinePowerFilterContext context;
     context.inputCube = &input;
@@ -220,28 +222,30 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
                               ThreadPool& pool, CosinePowerPath path) {
   const CubeSurface* sources[1] = {&source};
   CubeSurface result;
-  filterColourSets(sources, &result, 1, size, cosinePower, fixupMethod, pool, path);
+  std::unique_ptr<PaddedColours> padded;
+  filterColourSets(sources, &result, 1, size, cosinePower, fixupMethod, pool, path, padded);
   return result;
 }
 
-std::array<CubeSurface, 2> cosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, unsigned size,
-                                                 float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool,
-                                                 CosinePowerPath path) {
+CosinePowerFilterPair::CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, ThreadPool& pool,
+                                             CosinePowerPath path)
+    : m_cube{first, second}, m_pool(pool), m_path(path) {}
+
+CosinePowerFilterPair::CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second)
+    : CosinePowerFilterPair(first, second, GetThreadPool(), kDefaultCosinePowerPath) {}
+
+CosinePowerFilterPair::~CosinePowerFilterPair() = default;
+
+std::array<CubeSurface, 2> CosinePowerFilterPair::filter(unsigned size, float cosinePower, EdgeFixup fixupMethod) {
   std::array<CubeSurface, 2> results;
-  if (path == CosinePowerPath::Fast || path == CosinePowerPath::Prefix) {
-    const CubeSurface* sources[2] = {&first, &second};
-    filterColourSets(sources, results.data(), 2, size, cosinePower, fixupMethod, pool, path);
+  if (m_path == CosinePowerPath::Fast || m_path == CosinePowerPath::Prefix) {
+    const CubeSurface* sources[2] = {&m_cube[0], &m_cube[1]};
+    filterColourSets(sources, results.data(), 2, size, cosinePower, fixupMethod, m_pool, m_path, m_colours);
   } else {
-    results[0] = cosinePowerFilter(first, size, cosinePower, fixupMethod, pool, path);
-    results[1] = cosinePowerFilter(second, size, cosinePower, fixupMethod, pool, path);
+    results[0] = cosinePowerFilter(m_cube[0], size, cosinePower, fixupMethod, m_pool, m_path);
+    results[1] = cosinePowerFilter(m_cube[1], size, cosinePower, fixupMethod, m_pool, m_path);
   }
   return results;
-}
-
-std::array<CubeSurface, 2> cosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, unsigned size,
-                                                 float cosinePower, EdgeFixup fixupMethod) {
-  return cosinePowerFilterPair(first, second, size, cosinePower, fixupMethod, GetThreadPool(),
-                               kDefaultCosinePowerPath);
 }
 
 CubeSurface CubeSurface::cosinePowerFilter(unsigned size, float cosinePower, EdgeFixup fixupMethod) const {

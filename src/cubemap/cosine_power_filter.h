@@ -120,14 +120,27 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
                               ThreadPool& pool, CosinePowerPath path);
 
 // cosinePowerFilter of two cubes of one edge, which differ only in their
-// colours: Fast and Prefix filter both in one pass, the other paths each cube
-// on its own. Each result has the bits that cosinePowerFilter gives its cube.
-// The first cube's texel table serves both.
-std::array<CubeSurface, 2> cosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, unsigned size,
-                                                 float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool,
-                                                 CosinePowerPath path);
-// The same on the calling thread's pool with the default evaluation.
-std::array<CubeSurface, 2> cosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, unsigned size,
-                                                 float cosinePower, EdgeFixup fixupMethod);
+// colours, at several sizes and powers (the radiance levels): Fast and
+// Prefix filter both cubes in one pass, the other paths each cube on its
+// own. Each result has the bits that cosinePowerFilter gives its cube. The
+// first cube's texel table serves both; the padded copy of their colours is
+// made once, by the first filtering that needs it, and kept. The cubes'
+// faces must not change while it lives.
+class CosinePowerFilterPair {
+ public:
+  CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, ThreadPool& pool,
+                        CosinePowerPath path);
+  // On the calling thread's pool with the default evaluation.
+  CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second);
+  ~CosinePowerFilterPair();
+
+  std::array<CubeSurface, 2> filter(unsigned size, float cosinePower, EdgeFixup fixupMethod);
+
+ private:
+  CubeSurface m_cube[2];
+  ThreadPool& m_pool;
+  CosinePowerPath m_path;
+  std::unique_ptr<PaddedColours> m_colours;
+};
 
 }  // namespace nvtt2

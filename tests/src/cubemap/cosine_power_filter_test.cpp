@@ -251,7 +251,7 @@ TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
 }
 
 // Two cubes in one pass: each result has every bit of the cube's own pass, at
-// every radiance level, on a sky whose sun is brighter than the clamp of the
+// every radiance level (one pair serving all of them), on a sky whose sun is brighter than the clamp of the
 // second cube. Edge 256 gives the levels blocks of 1, 4 and 16 cones; Prefix
 // takes the prefix sums at p = 10 and 1. An Inf texel makes the first cube's
 // colours non-finite, which changes how the pass clears masked lanes of both.
@@ -271,14 +271,15 @@ TEST(CosinePowerFilter, PairGivesTheBitsOfSeparatePasses) {
     for (VectorIsa isa : {VectorIsa::Best, VectorIsa::Generic}) {
       setCosinePowerIsa(isa);
       for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
+        // One pair for all levels, as the conversion keeps it.
+        CosinePowerFilterPair pair(sky, clamped, testPool(), path);
         const std::vector<float> powers = radiancePowers();
         for (size_t level = 0; level < powers.size(); level++) {
           const unsigned size = edge >> (level + 1);
           SCOPED_TRACE(testing::Message() << c.name << ", vector path " << int(activeCosinePowerIsa()) << ", "
                                           << (path == CosinePowerPath::Fast ? "fast" : "prefix") << ", power "
                                           << powers[level]);
-          const std::array<CubeSurface, 2> both =
-              cosinePowerFilterPair(sky, clamped, size, powers[level], EdgeFixup_None, testPool(), path);
+          const std::array<CubeSurface, 2> both = pair.filter(size, powers[level], EdgeFixup_None);
           EXPECT_TRUE(sameBits(both[0], filter(sky, size, powers[level], path)));
           EXPECT_TRUE(sameBits(both[1], filter(clamped, size, powers[level], path)));
           EXPECT_FALSE(sameBits(both[0], both[1]));
