@@ -139,7 +139,7 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
 // the memory bandwidth limit.
 unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
   const double spanTexels = double(lobe.coneAngle) * sourceEdge;
-  return spanTexels >= 256.0 ? 16 : spanTexels >= 64.0 ? 4 : 1;
+  return spanTexels >= 96.0 ? 16 : spanTexels >= 64.0 ? 4 : 1;
 }
 
 #define FILTER_INLINE inline __attribute__((always_inline))
