@@ -1,11 +1,13 @@
 // Filters the six radiance levels (512 at p = 1e5 down to 16 at p = 1) of one
 // 1024 cube and prints wall and CPU time per level and in total.
 //
-//   bench_cosine_power_filter [--exact] [--level L] [--threads N] [--isa generic|avx2|avx512] [--edge E]
-//                             [cube.dds [mip]]
+//   bench_cosine_power_filter [--exact] [--pair] [--level L] [--threads N] [--isa generic|avx2|avx512]
+//                             [--edge E] [cube.dds [mip]]
 //
 // Without a file the cube is a synthetic sky of edge E (1024 unless given).
 // --exact times the bit-exact bounded scan instead of the vector path.
+// --pair filters the cube and a copy clamped to [0, 5] in one pass, as the
+// conversion makes its two radiance cubes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +59,12 @@ int main(int argc, char** argv) {
   int mip = 0;
   int onlyLevel = 0;
   uint32_t edge = 1024;
+  bool pair = false;
   for (int i = 1; i < argc; i++) {
     if (!std::strcmp(argv[i], "--exact")) {
       path = CosinePowerPath::Exact;
+    } else if (!std::strcmp(argv[i], "--pair")) {
+      pair = true;
     } else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) {
       onlyLevel = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--edge") && i + 1 < argc) {
@@ -85,12 +90,20 @@ int main(int argc, char** argv) {
   } else {
     source = syntheticSky(edge);
   }
+  CubeSurface clamped;
+  if (pair) {
+    clamped = source;
+    clamped.detach();
+    for (int f = 0; f < 6; f++)
+      for (int c = 0; c < 3; c++) clamped.face(f).clamp(c, 0.0f, 5.0f);
+  }
   const unsigned base = unsigned(source.edgeLength());
   std::unique_ptr<ThreadPool> ownPool;
   if (threads > 0) ownPool.reset(new ThreadPool("bench pool", threads));
   ThreadPool& pool = ownPool ? *ownPool : GetThreadPool();
   const char* isaName[] = {"best", "generic", "avx2", "avx512"};
-  std::printf("source %u, path %s, isa %s, %s\n", base, path == CosinePowerPath::Exact ? "exact" : "fast",
+  std::printf("source %u%s, path %s, isa %s, %s\n", base, pair ? " and its clamped copy" : "",
+              path == CosinePowerPath::Exact ? "exact" : "fast",
               isaName[int(activeCosinePowerIsa())], threads > 0 ? (std::to_string(threads) + " threads").c_str()
                                                                 : "Main Pool");
 
@@ -99,6 +112,8 @@ int main(int argc, char** argv) {
   double t1 = seconds(CLOCK_MONOTONIC), c1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
   std::printf("texel table: %.3f s wall, %.3f s CPU\n", t1 - t0, c1 - c0);
 
+  std::unique_ptr<CosinePowerFilterPair> pairFilter;
+  if (pair) pairFilter.reset(new CosinePowerFilterPair(source, clamped, pool, path));
   const float P = powf(10.0f, 6.0f);
   unsigned size = base;
   double wall = 0, cpu = 0;
@@ -107,7 +122,8 @@ int main(int argc, char** argv) {
     const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
     if (onlyLevel && level != onlyLevel) continue;
     const double w0 = seconds(CLOCK_MONOTONIC), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const CubeSurface level_ = cosinePowerFilter(source, size, power, EdgeFixup_None, pool, path);
+    const CubeSurface level_ = pair ? pairFilter->filter(size, power, EdgeFixup_None)[0]
+                                    : cosinePowerFilter(source, size, power, EdgeFixup_None, pool, path);
     const double w1 = seconds(CLOCK_MONOTONIC), p1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
     wall += w1 - w0;
     cpu += p1 - p0;

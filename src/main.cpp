@@ -64,9 +64,13 @@ int Convert(const CommandLine& cl) {
 
   CVec3f sunColor(0.0f);
   const CVec3f sunDir = EstimateSun(tmpSkybox, 2, sunColor);
+  // shadow.dds is filtered in the pass of sun.dds (same source level, same weights).
+  RadianceTwin shadow;
+  shadow.clampMax = 5.0f;
   const float refBrightness =
-      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f);
-  GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true, 5.0f);
+      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f, &shadow);
+  GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true,
+                   shadow.clampMax, &shadow);
 
   scratch.Remove();
 

@@ -3,6 +3,7 @@
 #include "Lib/Core/exc_util.h"
 #include "Lib/Util/Clock.h"
 #include "src/cube_image_data.h"
+#include "src/cubemap/cosine_power_filter.h"
 #include "src/dds_output.h"
 #include "src/output_file.h"
 #include "src/sun_estimate.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -37,7 +39,7 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
 }
 
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
-                       bool compress, float clampMax) {
+                       bool compress, float clampMax, RadianceTwin* twin) {
   StagedFile staged(outFile);
   ErrorHandler handler;
   nvtt::OutputOptions output;
@@ -65,10 +67,25 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
   bool ok = compressor.outputHeader(nvtt::TextureType_Cube, size, size, 1, 1, kLevels, false, compression, output);
   CheckWritten(ok, outFile, handler);
 
-  nvtt2::CubeSurface env;
-  const bool envLoaded = env.load(inFile.c_str(), sourceLevel);
-  if (!envLoaded) std::cout << "failed to load " << inFile << std::endl;
-  ClampCubeFaces(clampMax, env);
+  // The twin's levels were made by the call that filtered its source.
+  const bool handedOver = twin && twin->filtered;
+  LIB_ASSERT(!handedOver || twin->clampMax == clampMax);
+  nvtt2::CubeSurface env, twinEnv;
+  bool envLoaded = handedOver;
+  if (!handedOver) {
+    envLoaded = env.load(inFile.c_str(), sourceLevel);
+    if (!envLoaded) std::cout << "failed to load " << inFile << std::endl;
+    ClampCubeFaces(clampMax, env);
+    if (twin && envLoaded) {
+      // The same level clamped for the twin: its own body, faces copied as the clamp writes them.
+      twinEnv = env;
+      twinEnv.detach();
+      ClampCubeFaces(twin->clampMax, twinEnv);
+    }
+  }
+  const bool filterTwin = twin && !handedOver && envLoaded;
+  std::unique_ptr<nvtt2::CosinePowerFilterPair> pair;
+  if (filterTwin) pair.reset(new nvtt2::CosinePowerFilterPair(env, twinEnv));
 
   std::array<nvtt2::CubeSurface, kLevels> levels;
   float result = 0.0f;
@@ -82,10 +99,23 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     ok = true;
     {
       CClock clock("  cosinePowerFilter");
-      if (i > 0 || (envLoaded && sourceEdge != size)) {
-        levels[i] = env.cosinePowerFilter(static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
+      if (handedOver) {
+        std::swap(levels[i], twin->levels[i]);
+      } else if (i > 0 || (envLoaded && sourceEdge != size)) {
+        if (filterTwin) {
+          const std::array<nvtt2::CubeSurface, 2> both =
+              pair->filter(static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
+          levels[i] = both[0];
+          twin->levels[i] = both[1];
+        } else {
+          levels[i] = env.cosinePowerFilter(static_cast<unsigned>(s), p, nvtt2::EdgeFixup_None);
+        }
+      } else if (envLoaded) {
+        // The source level itself, loaded and clamped above.
+        levels[i] = env;
+        if (filterTwin) twin->levels[i] = twinEnv;
       } else {
-        // Also the path of a failed load, which ends the run here.
+        // A failed load of the source level, which ends the run here.
         ok = levels[i].load(inFile.c_str(), sourceLevel);
         if (ok) ClampCubeFaces(clampMax, levels[i]);
       }
@@ -100,6 +130,7 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     std::cout << "  face z-pos: avg. lum. " << lum << " (" << r << ", " << g << ", " << b << ")" << std::endl;
     if (i == kLevels - 1) result = lum;
   }
+  if (filterTwin) twin->filtered = true;
 
   {
     CClock clock("compress");

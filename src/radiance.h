@@ -3,6 +3,7 @@
 
 #include "src/cubemap/cube_surface.h"
 
+#include <array>
 #include <string>
 
 // When clampMax is not below 0, clamps red, green and blue of every face to
@@ -20,5 +21,18 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // into debugDir. BC6 when `compress`, else 16-bit float RGBA. Returns the
 // luminance of the mean colour of face z_pos of level 6. outFile and each
 // debug file replace what was there only once complete.
+//
+// With a twin, two calls make two radiance cubes of one base cube that differ
+// only in their clamp, in one filter pass: the first call (twin not yet
+// filtered) also makes the twin's levels, from the same source level with
+// twin->clampMax, and the second call (the same inFile and size, clampMax the
+// twin's) writes those levels instead of filtering. Each call prints and
+// writes what it does alone; the second one's filter timers show only the
+// hand-over.
+struct RadianceTwin {
+  float clampMax = -1.0f;
+  bool filtered = false;
+  std::array<nvtt2::CubeSurface, 7> levels;
+};
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
-                       bool compress, float clampMax);
+                       bool compress, float clampMax, RadianceTwin* twin = nullptr);

@@ -96,11 +96,13 @@ Vector3 applyCosinePowerFilter(const CubeSurface::Private& source, const Vector3
 void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned begin, unsigned end) {
   const CubeSurface::Private& source = *context.inputCube;
   const size_t size = context.size;
-  std::vector<Vector3> dirs(size), colours(size);
+  const bool fast = context.path == CosinePowerPath::Fast;
+  const int sets = fast ? context.paddedColours->sets() : 1;
+  std::vector<Vector3> dirs(size), colours(size * size_t(sets));
   for (unsigned y = begin; y < end; y++) {
     for (unsigned x = 0; x < context.size; x++)
       dirs[x] = texelDirection(int(context.face), x, y, context.size, context.fixupMethod);
-    if (context.path == CosinePowerPath::Fast) {
+    if (fast) {
       filterDirectionsFast(source, *context.paddedColours, dirs.data(), colours.data(), context.size,
                            context.coneAngle, context.cosinePower);
     } else {
@@ -109,32 +111,42 @@ void CosinePowerFilterRows(const CosinePowerFilterContext& context, unsigned beg
                          ? applyCosinePowerFilterReference(source, dirs[x], context.coneAngle, context.cosinePower)
                          : applyCosinePowerFilter(source, dirs[x], context.coneAngle, context.cosinePower);
     }
-    for (unsigned x = 0; x < context.size; x++) {
-      const size_t i = y * size + x;
-      context.filteredFace[0][i] = colours[x].x;
-      context.filteredFace[1][i] = colours[x].y;
-      context.filteredFace[2][i] = colours[x].z;
-      context.filteredFace[3][i] = 1.0f;
+    for (int set = 0; set < sets; set++) {
+      float* const* plane = context.filteredFace[set];
+      const Vector3* colour = colours.data() + size_t(set) * size;
+      for (unsigned x = 0; x < context.size; x++) {
+        const size_t i = y * size + x;
+        plane[0][i] = colour[x].x;
+        plane[1][i] = colour[x].y;
+        plane[2][i] = colour[x].z;
+        plane[3][i] = 1.0f;
+      }
     }
   }
 }
 
-PaddedColours::PaddedColours(const CubeSurface::Private& source, ThreadPool& pool) : m_finite(true) {
-  const TexelTable& table = *source.texelTable;
-  const uint32_t edge = source.edgeLength;
+PaddedColours::PaddedColours(const TexelTable& table, const CubeSurface::Private* const* cubes, int sets,
+                             ThreadPool& pool)
+    : m_cube{}, m_sets(sets), m_finite(true) {
+  LIB_ASSERT(sets >= 1 && sets <= kMaxColourSets);
+  for (int s = 0; s < sets; s++) {
+    LIB_ASSERT(cubes[s]->edgeLength == table.size());
+    m_cube[s] = cubes[s];
+  }
+  const uint32_t edge = table.size();
   if (edge == 0) return;
   const size_t rows = 6 * size_t(edge);
   const size_t size = rows * table.rowStride() + TexelTable::kPadding;
-  for (auto& plane : m_plane) plane.reset(new float[size]);
+  for (int p = 0; p < 3 * sets; p++) m_plane[p].reset(new float[size]);
   std::atomic<bool> finite{true};
-  // One task per face and channel. Padding is zeroed: masked lanes read it,
-  // and without clearing (finite()) it must hold finite values.
+  // One task per set, face and channel. Padding is zeroed: masked lanes read
+  // it, and without clearing (finite()) it must hold finite values.
   pool.Loop(
       [&](int begin, int end) {
         for (int task = begin; task < end; task++) {
-          const int f = task / 3, c = task % 3;
-          const float* in = source.face[f].channel(c);
-          float* out = m_plane[c].get();
+          const int set = task / 18, f = task / 3 % 6, c = task % 3;
+          const float* in = cubes[set]->face[f].channel(c);
+          float* out = m_plane[3 * set + c].get();
           uint32_t special = 0;
           for (uint32_t y = 0; y < edge; y++) {
             const float* row = in + size_t(y) * edge;
@@ -152,32 +164,46 @@ PaddedColours::PaddedColours(const CubeSurface::Private& source, ThreadPool& poo
           if (special) finite.store(false);
         }
       },
-      18, 1);
+      18 * sets, 1);
   m_finite = finite.load();
 }
 
-CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
-                              ThreadPool& pool, CosinePowerPath path) {
-  CubeSurface result;
-  result.body()->allocate(size);
-  CubeSurface::Private& input = *source.body();
+namespace {
+
+// Filters sources[0 .. sets) (one edge) into results, the directions and
+// weights once for all sets; more than one set needs Fast or Prefix. padded
+// holds the sources' padded colours once a filtering has made them.
+void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, int sets, unsigned size,
+                      float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool, CosinePowerPath path,
+                      std::unique_ptr<PaddedColours>& padded) {
+  CubeSurface::Private& input = *sources[0]->body();
+  const CubeSurface::Private* in[kMaxColourSets] = {};
+  CubeSurface::Private* out[kMaxColourSets] = {};
+  for (int s = 0; s < sets; s++) {
+    results[s] = CubeSurface();
+    results[s].body()->allocate(size);
+    in[s] = sources[s]->body();
+    out[s] = results[s].body();
+    LIB_ASSERT(in[s]->edgeLength == input.edgeLength);
+  }
+  LIB_ASSERT(sets == 1 || path == CosinePowerPath::Fast || path == CosinePowerPath::Prefix);
   input.allocateTexelTable();
   const float coneAngle = cosinePowerConeAngle(cosinePower);
   PrefixLobe lobe;
   if ((path == CosinePowerPath::Fast && prefixFilterPays(input.edgeLength, size, cosinePower)) ||
       (path == CosinePowerPath::Prefix && prefixLobe(cosinePower, cosf(coneAngle), lobe))) {
-    cosinePowerFilterPrefix(input, *result.body(), size, cosinePower, fixupMethod, pool);
-    return result;
+    cosinePowerFilterPrefix(in, out, sets, size, cosinePower, fixupMethod, pool);
+    return;
   }
   if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
-  std::unique_ptr<PaddedColours> padded;
-  if (path == CosinePowerPath::Fast && size) padded.reset(new PaddedColours(input, pool));
+  if (path == CosinePowerPath::Fast && size && !padded)
+    padded.reset(new PaddedColours(*input.texelTable, in, sets, pool));
   for (unsigned f = 0; f < 6; f++) {
     CosinePowerFilterContext context;
     context.inputCube = &input;
     // Write pointers are taken here: channel() makes the face unique first.
-    Surface& face = result.body()->face[f];
-    for (int c = 0; c < 4; c++) context.filteredFace[c] = size ? face.channel(c) : nullptr;
+    for (int s = 0; s < kMaxColourSets; s++)
+      for (int c = 0; c < 4; c++) context.filteredFace[s][c] = s < sets && size ? out[s]->face[f].channel(c) : nullptr;
     context.face = f;
     context.size = size;
     context.fixupMethod = fixupMethod;
@@ -188,7 +214,38 @@ CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float co
     pool.Loop([&context](int begin, int end) { CosinePowerFilterRows(context, unsigned(begin), unsigned(end)); },
               int(size), 1);
   }
+}
+
+}  // namespace
+
+CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
+                              ThreadPool& pool, CosinePowerPath path) {
+  const CubeSurface* sources[1] = {&source};
+  CubeSurface result;
+  std::unique_ptr<PaddedColours> padded;
+  filterColourSets(sources, &result, 1, size, cosinePower, fixupMethod, pool, path, padded);
   return result;
+}
+
+CosinePowerFilterPair::CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, ThreadPool& pool,
+                                             CosinePowerPath path)
+    : m_cube{first, second}, m_pool(pool), m_path(path) {}
+
+CosinePowerFilterPair::CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second)
+    : CosinePowerFilterPair(first, second, GetThreadPool(), kDefaultCosinePowerPath) {}
+
+CosinePowerFilterPair::~CosinePowerFilterPair() = default;
+
+std::array<CubeSurface, 2> CosinePowerFilterPair::filter(unsigned size, float cosinePower, EdgeFixup fixupMethod) {
+  std::array<CubeSurface, 2> results;
+  if (m_path == CosinePowerPath::Fast || m_path == CosinePowerPath::Prefix) {
+    const CubeSurface* sources[2] = {&m_cube[0], &m_cube[1]};
+    filterColourSets(sources, results.data(), 2, size, cosinePower, fixupMethod, m_pool, m_path, m_colours);
+  } else {
+    results[0] = cosinePowerFilter(m_cube[0], size, cosinePower, fixupMethod, m_pool, m_path);
+    results[1] = cosinePowerFilter(m_cube[1], size, cosinePower, fixupMethod, m_pool, m_path);
+  }
+  return results;
 }
 
 CubeSurface CubeSurface::cosinePowerFilter(unsigned size, float cosinePower, EdgeFixup fixupMethod) const {

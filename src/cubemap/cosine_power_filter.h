@@ -25,6 +25,7 @@
 //    allows them, Fast's vector scan elsewhere. Close to a double-precision sum.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "src/cubemap/cube_surface.h"
@@ -50,10 +51,16 @@ extern const float maxFaceAngle;  // atanf(sqrtf(2)): face axis to face corner
 
 class PaddedColours;
 
+// Cubes of one edge whose colours one pass filters together (the directions
+// and weights are the same work).
+constexpr int kMaxColourSets = 2;
+
 // What the row tasks of one result face share.
 struct CosinePowerFilterContext {
   const CubeSurface::Private* inputCube;
-  float* filteredFace[4];  // planes R, G, B, A of the result face
+  // Planes R, G, B, A of the result face of each colour set (Fast: the sets
+  // of paddedColours; other paths one set, inputCube's).
+  float* filteredFace[kMaxColourSets][4];
   unsigned face;
   unsigned size;
   EdgeFixup fixupMethod;
@@ -72,25 +79,31 @@ Vector3 applyCosinePowerFilter(const CubeSurface::Private& source, const Vector3
 Vector3 applyCosinePowerFilterReference(const CubeSurface::Private& source, const Vector3& dir, float coneAngle,
                                         float cosinePower);
 
-// The source's colour planes in its texel table's layout (TexelTable::index,
-// padded rows, kPadding readable floats past the end), so that the vector scan
-// reads colours as it reads directions. Made once per filtering; the source
-// must have its texel table.
+// The colour planes of one or more cubes of one edge (the colour sets) in
+// the layout of the texel table (TexelTable::index, padded rows, kPadding
+// readable floats past the end), so that the vector scan reads colours as it
+// reads directions. Made once per filtering.
 class PaddedColours {
  public:
-  PaddedColours(const CubeSurface::Private& source, ThreadPool& pool);
-  const float* channel(int c) const { return m_plane[c].get(); }
-  // No colour is Inf or NaN, so texels outside a cone need not be cleared
-  // (0 * Inf would be NaN).
+  PaddedColours(const TexelTable& table, const CubeSurface::Private* const* cubes, int sets, ThreadPool& pool);
+  int sets() const { return m_sets; }
+  const float* channel(int set, int c) const { return m_plane[3 * set + c].get(); }
+  const CubeSurface::Private& cube(int set) const { return *m_cube[set]; }
+  // No colour of any set is Inf or NaN, so texels outside a cone need not be
+  // cleared (0 * Inf would be NaN).
   bool finite() const { return m_finite; }
 
  private:
-  std::unique_ptr<float[]> m_plane[3];
+  std::unique_ptr<float[]> m_plane[3 * kMaxColourSets];
+  const CubeSurface::Private* m_cube[kMaxColourSets];
+  int m_sets;
   bool m_finite;
 };
 
 // The Fast evaluation of count directions at once (neighbouring directions
-// share their reads of the source).
+// share their reads of the source, and the colour sets their weights):
+// results holds count colours per set, set after set. source gives the texel
+// table.
 void filterDirectionsFast(const CubeSurface::Private& source, const PaddedColours& colours, const Vector3* dirs,
                           Vector3* results, unsigned count, float coneAngle, float cosinePower);
 
@@ -105,5 +118,29 @@ float cosinePowerConeAngle(float cosinePower);
 // cosinePowerFilter on a given pool with a given evaluation.
 CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
                               ThreadPool& pool, CosinePowerPath path);
+
+// cosinePowerFilter of two cubes of one edge, which differ only in their
+// colours, at several sizes and powers (the radiance levels): Fast and
+// Prefix filter both cubes in one pass, the other paths each cube on its
+// own. Each result has the bits that cosinePowerFilter gives its cube. The
+// first cube's texel table serves both; the padded copy of their colours is
+// made once, by the first filtering that needs it, and kept. The cubes'
+// faces must not change while it lives.
+class CosinePowerFilterPair {
+ public:
+  CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second, ThreadPool& pool,
+                        CosinePowerPath path);
+  // On the calling thread's pool with the default evaluation.
+  CosinePowerFilterPair(const CubeSurface& first, const CubeSurface& second);
+  ~CosinePowerFilterPair();
+
+  std::array<CubeSurface, 2> filter(unsigned size, float cosinePower, EdgeFixup fixupMethod);
+
+ private:
+  CubeSurface m_cube[2];
+  ThreadPool& m_pool;
+  CosinePowerPath m_path;
+  std::unique_ptr<PaddedColours> m_colours;
+};
 
 }  // namespace nvtt2

@@ -6,8 +6,8 @@
 //    |d - t|^2 + (1 - |d|^2) + (1 - |t|^2), which is accurate relative to
 //    itself (a float cosine near 1 is not: at p = 1e5 one ulp of it moves the
 //    weight by 0.6%); the cone test is D < 2 (1 - cos(cone)) and p log c is a
-//    short series in D, or, for powers near a small integer e, c^e is made by
-//    squaring the float 1 - D / 2 and corrected for its rounding;
+//    short series in D, or, for powers near 100 (the radiance level 4), c^100
+//    is made by squaring the float 1 - D / 2 and corrected for its rounding;
 //  - wider cones: the float cosine's test c > cos(cone) and log c by Cephes'
 //    logf polynomial;
 //  - p = 1: the cosine itself.
@@ -47,6 +47,11 @@ namespace {
 enum class WeightMode { Linear, Series, SeriesPower, NearInteger, General };
 
 constexpr int kMaxSeriesTerms = 12;
+
+// The exponent of the SeriesPower mode, whose squaring chain is unrolled at
+// compile time: the radiance levels' only narrow power near an integer that
+// squarings serve.
+constexpr int kSquaringExponent = 100;
 
 struct Lobe {
   float coneAngle;
@@ -93,12 +98,11 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
     while (n < kMaxSeriesTerms && std::pow(maxDelta, n) / (n + 1) > 0x1p-26) n++;
     // The kernel has polynomials of 2, 4 and 8 terms; extra terms only add accuracy.
     lobe.seriesTerms = n <= 2 ? 2 : n <= 4 ? 4 : 8;
-    // Small near-integer powers: c^p = c^e c^r, e = round(p), where c^e comes
-    // from a float c = 1 - delta by squarings and two small corrections (the
-    // rounding of c and r log c) are added to first order. Squaring errors grow
-    // with e, so only up to e = 128; r log c must stay tiny.
+    // Powers near 100: c^p = c^e c^r, e = round(p), where c^e comes from a
+    // float c = 1 - delta by squarings and two small corrections (the rounding
+    // of c and r log c) are added to first order; r log c must stay tiny.
     const double e = std::round(double(cosinePower)), r = double(cosinePower) - e;
-    if (e >= 2.0 && e <= 128.0 && std::fabs(r) * maxDelta <= 0x1p-16 &&
+    if (e == kSquaringExponent && std::fabs(r) * maxDelta <= 0x1p-16 &&
         std::fabs(r) * std::pow(maxDelta, 3) <= 0x1p-26) {
       lobe.mode = WeightMode::SeriesPower;
       lobe.exponent = int(e);
@@ -135,7 +139,7 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
 // the memory bandwidth limit.
 unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
   const double spanTexels = double(lobe.coneAngle) * sourceEdge;
-  return spanTexels >= 256.0 ? 16 : spanTexels >= 64.0 ? 4 : 1;
+  return spanTexels >= 96.0 ? 16 : spanTexels >= 64.0 ? 4 : 1;
 }
 
 #define FILTER_INLINE inline __attribute__((always_inline))

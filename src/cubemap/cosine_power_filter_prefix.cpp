@@ -70,27 +70,33 @@ void fitLog(double lo, double hi, int degree, double* coef) {
   for (int j = 0; j < n; j++) coef[j] = a[j][n] / a[j][j];
 }
 
+// The channels of the sums: the weight, then R, G, B of each colour set.
+constexpr int channelCount(int sets) { return 1 + 3 * sets; }
+
 // Prefix sums of row y of face f: entry x holds, for k = 0 .. terms - 1 and
-// for the channels 1, R, G, B, the sum over columns below x of u^k sa c / r^p.
-void buildRow(const CubeSurface::Private& source, const PrefixLobe& lobe, int f, uint32_t y, double* out) {
+// for each channel c, the sum over columns below x of u^k sa c / r^p.
+template <int Channels>
+void buildRow(const CubeSurface::Private* const* sources, const PrefixLobe& lobe, int f, uint32_t y, double* out) {
+  const CubeSurface::Private& source = *sources[0];
   const uint32_t edge = source.edgeLength;
   const TexelTable& table = *source.texelTable;
   const int terms = termCount(lobe);
-  const size_t stride = size_t(terms) * 4;
+  const size_t stride = size_t(terms) * Channels;
   const double v = faceCoordinate(y, edge);
-  const float* red = source.face[f].channel(0) + size_t(y) * edge;
-  const float* green = source.face[f].channel(1) + size_t(y) * edge;
-  const float* blue = source.face[f].channel(2) + size_t(y) * edge;
+  const float* plane[Channels] = {};
+  for (int c = 1; c < Channels; c++) plane[c] = sources[(c - 1) / 3]->face[f].channel((c - 1) % 3) + size_t(y) * edge;
   std::fill(out, out + stride, 0.0);
   for (uint32_t x = 0; x < edge; x++) {
     const double u = faceCoordinate(x, edge);
     const double sa = table.solidAngle(f, x, y);
-    const double colour[4] = {1.0, red[x], green[x], blue[x]};
+    double colour[Channels];
+    colour[0] = 1.0;
+    for (int c = 1; c < Channels; c++) colour[c] = plane[c][x];
     const double* prev = out + x * stride;
     double* next = out + (x + 1) * stride;
     double term = sa * std::pow(1.0 + u * u + v * v, -0.5 * lobe.exponent);
     for (int k = 0; k < terms; k++) {
-      for (int c = 0; c < 4; c++) next[4 * k + c] = prev[4 * k + c] + term * colour[c];
+      for (int c = 0; c < Channels; c++) next[Channels * k + c] = prev[Channels * k + c] + term * colour[c];
       term *= u;
     }
   }
@@ -117,18 +123,18 @@ struct Job {
 // Weight and colour sums of each cone over the texels of row y of face f that
 // pass the scans' float test; table holds the row's prefix sums. Terms is
 // job.terms when the count is fixed at compile time (the common lobes), else 0.
-template <int Terms>
+template <int Terms, int Channels>
 void addRow(const Job& job, int f, uint32_t y, const double* table, const std::vector<Cone>& cones,
             const std::vector<int>& rowRanges, double* out) {
   const CubeSurface::Private& source = *job.source;
   const TexelTable& texels = *source.texelTable;
   const uint32_t edge = source.edgeLength;
   const int terms = Terms ? Terms : job.terms;
-  const size_t stride = size_t(terms) * 4;
+  const size_t stride = size_t(terms) * Channels;
   const double v = faceCoordinate(y, edge);
   for (size_t j = 0; j < cones.size(); j++) {
-    double* sums = out + 4 * j;
-    for (int c = 0; c < 4; c++) sums[c] = 0.0;
+    double* sums = out + Channels * j;
+    for (int c = 0; c < Channels; c++) sums[c] = 0.0;
     // The rows apart from the cones: most cones miss most rows.
     if (int(y) < rowRanges[2 * j] || int(y) > rowRanges[2 * j + 1]) continue;
     const Cone& cone = cones[j];
@@ -164,10 +170,115 @@ void addRow(const Job& job, int f, uint32_t y, const double* table, const std::v
     for (int k = 0; k < terms; k++, ak *= cone.a) coef[k] *= ak;
     const double* lo = table + size_t(x0) * stride;
     const double* hi = table + size_t(x1 + 1) * stride;
-    double s[4] = {0, 0, 0, 0};
+    double s[Channels] = {};
     for (int t = 0; t < terms; t++)
-      for (int c = 0; c < 4; c++) s[c] += coef[t] * (hi[4 * t + c] - lo[4 * t + c]);
-    for (int c = 0; c < 4; c++) sums[c] = s[c];
+      for (int c = 0; c < Channels; c++) s[c] += coef[t] * (hi[Channels * t + c] - lo[Channels * t + c]);
+    for (int c = 0; c < Channels; c++) sums[c] = s[c];
+  }
+}
+
+template <int Sets>
+void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, CubeSurface::Private* const* results,
+                                 unsigned size, float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool) {
+  constexpr int kChannels = channelCount(Sets);
+  if (size == 0) return;
+  const CubeSurface::Private& source = *sources[0];
+  const uint32_t edge = source.edgeLength;
+  Job job;
+  job.source = &source;
+  const float coneAngle = cosinePowerConeAngle(cosinePower);
+  job.cosCone = cosf(coneAngle);
+  LIB_ASSERT(prefixLobe(cosinePower, job.cosCone, job.lobe));
+  job.terms = termCount(job.lobe);
+  for (int j = 0; j <= kMaxPrefixFitDegree; j++)
+    for (int k = 0; k < kMaxTerms; k++)
+      job.coef[j][k] = j <= job.lobe.degree ? job.lobe.scale[j] * binomials.c[job.lobe.power + j][k] : 0.0;
+  const size_t faceTexels = size_t(size) * size;
+  std::vector<Vector3> dirs(6 * faceTexels);
+  for (unsigned f = 0; f < 6; f++)
+    for (unsigned y = 0; y < size; y++)
+      for (unsigned x = 0; x < size; x++)
+        dirs[f * faceTexels + y * size + x] = texelDirection(int(f), x, y, size, fixupMethod);
+  std::vector<double> sums(6 * faceTexels * kChannels, 0.0);
+
+  if (edge >= 2) {
+    const size_t tableDoubles = (size_t(edge) + 1) * size_t(job.terms) * kChannels;
+    std::vector<Cone> cones;
+    std::vector<int> rowRanges;  // y0, y1 of each cone
+    std::vector<double> rowSums;
+    for (int f = 0; f < 6; f++) {
+      const FaceAxes& axes = faceAxes[f];
+      cones.clear();
+      rowRanges.clear();
+      int yMin = int(edge), yMax = -1;
+      for (unsigned i = 0; i < dirs.size(); i++) {
+        const Vector3& d = dirs[i];
+        Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, 0};
+        if (!coneReachesFace(d, f, coneAngle) || !cone.bounds.rows(f, cone.y0, cone.y1)) continue;
+        cone.a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
+        cone.b = double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z;
+        cone.c = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
+        yMin = std::min(yMin, cone.y0);
+        yMax = std::max(yMax, cone.y1);
+        rowRanges.push_back(cone.y0);
+        rowRanges.push_back(cone.y1);
+        cones.push_back(cone);
+      }
+      if (cones.empty()) continue;
+      // Rows go in bands: one task per row makes the row's prefix sums (kept
+      // in cache while every cone reads them) and each cone's sums of the
+      // row; then each cone adds its rows in order, the same on any pool and
+      // for any band height.
+      const size_t rowBytes = cones.size() * kChannels * sizeof(double);
+      const uint32_t bandRows = uint32_t(std::max<size_t>(1, std::min<size_t>(edge, kBandBytes / rowBytes)));
+      rowSums.resize(size_t(bandRows) * cones.size() * kChannels);
+      for (uint32_t b0 = uint32_t(yMin); b0 <= uint32_t(yMax); b0 += bandRows) {
+        const uint32_t b1 = std::min(uint32_t(yMax) + 1, b0 + bandRows);
+        pool.Loop(
+            [&](int begin, int end) {
+              thread_local std::vector<double> table;
+              table.resize(tableDoubles);
+              for (int i = begin; i < end; i++) {
+                const uint32_t y = b0 + uint32_t(i);
+                buildRow<kChannels>(sources, job.lobe, f, y, table.data());
+                double* out = rowSums.data() + size_t(i) * cones.size() * kChannels;
+                // p = 1 and p = 10 + e (a cubic fit): the two levels that take this path.
+                if (job.terms == 2) addRow<2, kChannels>(job, f, y, table.data(), cones, rowRanges, out);
+                else if (job.terms == 14) addRow<14, kChannels>(job, f, y, table.data(), cones, rowRanges, out);
+                else addRow<0, kChannels>(job, f, y, table.data(), cones, rowRanges, out);
+              }
+            },
+            int(b1 - b0), 2);
+        pool.Loop(
+            [&](int begin, int end) {
+              for (int j = begin; j < end; j++) {
+                double* total = sums.data() + size_t(cones[j].texel) * kChannels;
+                for (uint32_t i = 0; i < b1 - b0; i++) {
+                  const double* row = rowSums.data() + (size_t(i) * cones.size() + size_t(j)) * kChannels;
+                  for (int c = 0; c < kChannels; c++) total[c] += row[c];
+                }
+              }
+            },
+            int(cones.size()), 256);
+      }
+    }
+  }
+
+  for (int set = 0; set < Sets; set++) {
+    for (unsigned f = 0; f < 6; f++) {
+      float* plane[4];
+      for (int c = 0; c < 4; c++) plane[c] = results[set]->face[f].channel(c);
+      for (size_t i = 0; i < faceTexels; i++) {
+        const double* s = sums.data() + (f * faceTexels + i) * kChannels;
+        const double* rgb = s + 1 + 3 * set;
+        const Vector3 colour = s[0] > 0.0 ? Vector3{float(rgb[0] / s[0]), float(rgb[1] / s[0]), float(rgb[2] / s[0])}
+                                          : nearestTexelColour(*sources[set], dirs[f * faceTexels + i]);
+        plane[0][i] = colour.x;
+        plane[1][i] = colour.y;
+        plane[2][i] = colour.z;
+        plane[3][i] = 1.0f;
+      }
+    }
   }
 }
 
@@ -220,102 +331,11 @@ bool prefixFilterPays(uint32_t sourceEdge, unsigned size, float cosinePower) {
          prefixLobe(cosinePower, cosf(cosinePowerConeAngle(cosinePower)), lobe);
 }
 
-void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Private& result, unsigned size,
-                             float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool) {
-  if (size == 0) return;
-  const uint32_t edge = source.edgeLength;
-  Job job;
-  job.source = &source;
-  const float coneAngle = cosinePowerConeAngle(cosinePower);
-  job.cosCone = cosf(coneAngle);
-  LIB_ASSERT(prefixLobe(cosinePower, job.cosCone, job.lobe));
-  job.terms = termCount(job.lobe);
-  for (int j = 0; j <= kMaxPrefixFitDegree; j++)
-    for (int k = 0; k < kMaxTerms; k++)
-      job.coef[j][k] = j <= job.lobe.degree ? job.lobe.scale[j] * binomials.c[job.lobe.power + j][k] : 0.0;
-  const size_t faceTexels = size_t(size) * size;
-  std::vector<Vector3> dirs(6 * faceTexels);
-  for (unsigned f = 0; f < 6; f++)
-    for (unsigned y = 0; y < size; y++)
-      for (unsigned x = 0; x < size; x++)
-        dirs[f * faceTexels + y * size + x] = texelDirection(int(f), x, y, size, fixupMethod);
-  std::vector<double> sums(6 * faceTexels * 4, 0.0);
-
-  if (edge >= 2) {
-    const size_t tableDoubles = (size_t(edge) + 1) * size_t(job.terms) * 4;
-    std::vector<Cone> cones;
-    std::vector<int> rowRanges;  // y0, y1 of each cone
-    std::vector<double> rowSums;
-    for (int f = 0; f < 6; f++) {
-      const FaceAxes& axes = faceAxes[f];
-      cones.clear();
-      rowRanges.clear();
-      int yMin = int(edge), yMax = -1;
-      for (unsigned i = 0; i < dirs.size(); i++) {
-        const Vector3& d = dirs[i];
-        Cone cone{ConeBounds(d, job.cosCone, edge), d, i, 0, -1, 0, 0, 0};
-        if (!coneReachesFace(d, f, coneAngle) || !cone.bounds.rows(f, cone.y0, cone.y1)) continue;
-        cone.a = double(d.x) * axes.u.x + double(d.y) * axes.u.y + double(d.z) * axes.u.z;
-        cone.b = double(d.x) * axes.v.x + double(d.y) * axes.v.y + double(d.z) * axes.v.z;
-        cone.c = double(d.x) * axes.n.x + double(d.y) * axes.n.y + double(d.z) * axes.n.z;
-        yMin = std::min(yMin, cone.y0);
-        yMax = std::max(yMax, cone.y1);
-        rowRanges.push_back(cone.y0);
-        rowRanges.push_back(cone.y1);
-        cones.push_back(cone);
-      }
-      if (cones.empty()) continue;
-      // Rows go in bands: one task per row makes the row's prefix sums (kept
-      // in cache while every cone reads them) and each cone's sums of the
-      // row; then each cone adds its rows in order, the same on any pool.
-      const size_t rowBytes = cones.size() * 4 * sizeof(double);
-      const uint32_t bandRows = uint32_t(std::max<size_t>(1, std::min<size_t>(edge, kBandBytes / rowBytes)));
-      rowSums.resize(size_t(bandRows) * cones.size() * 4);
-      for (uint32_t b0 = uint32_t(yMin); b0 <= uint32_t(yMax); b0 += bandRows) {
-        const uint32_t b1 = std::min(uint32_t(yMax) + 1, b0 + bandRows);
-        pool.Loop(
-            [&](int begin, int end) {
-              thread_local std::vector<double> table;
-              table.resize(tableDoubles);
-              for (int i = begin; i < end; i++) {
-                const uint32_t y = b0 + uint32_t(i);
-                buildRow(source, job.lobe, f, y, table.data());
-                double* out = rowSums.data() + size_t(i) * cones.size() * 4;
-                // p = 1 and p = 10 + e (a cubic fit): the two levels that take this path.
-                if (job.terms == 2) addRow<2>(job, f, y, table.data(), cones, rowRanges, out);
-                else if (job.terms == 14) addRow<14>(job, f, y, table.data(), cones, rowRanges, out);
-                else addRow<0>(job, f, y, table.data(), cones, rowRanges, out);
-              }
-            },
-            int(b1 - b0), 2);
-        pool.Loop(
-            [&](int begin, int end) {
-              for (int j = begin; j < end; j++) {
-                double* total = sums.data() + size_t(cones[j].texel) * 4;
-                for (uint32_t i = 0; i < b1 - b0; i++) {
-                  const double* row = rowSums.data() + (size_t(i) * cones.size() + size_t(j)) * 4;
-                  for (int c = 0; c < 4; c++) total[c] += row[c];
-                }
-              }
-            },
-            int(cones.size()), 256);
-      }
-    }
-  }
-
-  for (unsigned f = 0; f < 6; f++) {
-    float* plane[4];
-    for (int c = 0; c < 4; c++) plane[c] = result.face[f].channel(c);
-    for (size_t i = 0; i < faceTexels; i++) {
-      const double* s = sums.data() + (f * faceTexels + i) * 4;
-      const Vector3 colour = s[0] > 0.0 ? Vector3{float(s[1] / s[0]), float(s[2] / s[0]), float(s[3] / s[0])}
-                                        : nearestTexelColour(source, dirs[f * faceTexels + i]);
-      plane[0][i] = colour.x;
-      plane[1][i] = colour.y;
-      plane[2][i] = colour.z;
-      plane[3][i] = 1.0f;
-    }
-  }
+void cosinePowerFilterPrefix(const CubeSurface::Private* const* sources, CubeSurface::Private* const* results,
+                             int sets, unsigned size, float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool) {
+  LIB_ASSERT(sets == 1 || sets == 2);
+  if (sets == 1) cosinePowerFilterPrefixSets<1>(sources, results, size, cosinePower, fixupMethod, pool);
+  else cosinePowerFilterPrefixSets<2>(sources, results, size, cosinePower, fixupMethod, pool);
 }
 
 }  // namespace nvtt2

@@ -44,9 +44,11 @@ bool prefixLobe(float cosinePower, float cosCone, PrefixLobe& lobe);
 // Whether the prefix sums serve this filter and beat the texel scan on it.
 bool prefixFilterPays(uint32_t sourceEdge, unsigned size, float cosinePower);
 
-// Fills every face of result (already allocated with edge size); the source
-// must have its texel table and prefixLobe must accept the power.
-void cosinePowerFilterPrefix(const CubeSurface::Private& source, CubeSurface::Private& result, unsigned size,
-                             float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool);
+// Fills every face of results[0 .. sets) (already allocated with edge size)
+// from sources[0 .. sets), cubes of one edge whose first has its texel
+// table; prefixLobe must accept the power. The sets share the run bounds and
+// weights; each set's sums come out as when it is filtered alone.
+void cosinePowerFilterPrefix(const CubeSurface::Private* const* sources, CubeSurface::Private* const* results,
+                             int sets, unsigned size, float cosinePower, EdgeFixup fixupMethod, ThreadPool& pool);
 
 }  // namespace nvtt2

@@ -3,6 +3,7 @@
 #include "src/radiance.h"
 
 #include "Lib/Core/exc_util.h"
+#include "src/cube_image_data.h"
 #include "src/sun_estimate.h"
 #include "src/texel_direction.h"
 #include "test_support.h"
@@ -213,6 +214,67 @@ TEST(RadianceLayoutTest, FacesKeepTheirColoursAtLevelsZeroAndOne) {
     }
   }
 }
+
+struct TwinCase {
+  const char* name;
+  int baseEdge, baseLevels;  // 160: level 0 is the base filtered to 128
+};
+
+class RadianceTwinTest : public testing::TestWithParam<TwinCase> {};
+
+// Two calls sharing a twin write what two calls of their own write, byte for
+// byte, and print the same lines (timer figures aside), though the second
+// cube's levels come from the first call's pass.
+TEST_P(RadianceTwinTest, TwinCallsWriteWhatSeparateCallsWrite) {
+  const TwinCase& c = GetParam();
+  const TempDir dir;
+  const std::string base = dir.dir() + "base.dds";
+  ASSERT_TRUE(cube_files::WriteCube(base, c.baseEdge, c.baseLevels, [&c](int f, int x, int y) {
+    const Rgba g = Gradient(f, x, y, c.baseEdge);
+    return f == 4 && x < c.baseEdge / 8 && y < c.baseEdge / 8 ? Rgba{100.0f, 50.0f, 25.0f, 0.5f} : g;
+  }));
+  const std::string files[] = {"sun.dds", "shadow.dds"};
+  auto run = [&](const std::string& out, bool shareTwin) {
+    boost::filesystem::create_directories(out + "debug/");
+    CoutCapture capture;
+    RadianceTwin twin;
+    twin.clampMax = 5.0f;
+    RadianceTwin* shared = shareTwin ? &twin : nullptr;
+    const float sun = GenerateRadiance(out + "debug/sun/", base, out + files[0], 128, false, -1.0f, shared);
+    GenerateRadiance(out + "debug/shadow/", base, out + files[1], 128, false, 5.0f, shared);
+    std::vector<std::string> lines = Lines(capture.Text());
+    for (std::string& line : lines) {
+      const std::size_t colon = line.find(": ");
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, " ms") == 0 && colon != std::string::npos)
+        line = line.substr(0, colon);
+      const std::size_t at = line.find(out);
+      if (at != std::string::npos) line.replace(at, out.size(), "OUT/");
+    }
+    lines.push_back(std::to_string(sun));
+    return lines;
+  };
+  const std::string apart = dir.dir() + "apart/", together = dir.dir() + "together/";
+  const std::vector<std::string> linesApart = run(apart, false);
+  const std::vector<std::string> linesTogether = run(together, true);
+  EXPECT_EQ(linesTogether, linesApart);
+  std::vector<std::string> compared(std::begin(files), std::end(files));
+  for (const char* cube : {"sun", "shadow"})
+    for (int f = 0; f < 6; ++f)
+      for (int m = 0; m < 7; ++m)
+        compared.push_back(std::string("debug/") + cube + "/radiance_" + kFaceNames[f] + "_face_" + std::to_string(f) +
+                           "_mm_" + std::to_string(m) + ".dds");
+  for (const std::string& file : compared) {
+    const std::string bytes = test_support::ReadText(apart + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    EXPECT_TRUE(bytes == test_support::ReadText(together + file)) << file;
+  }
+  EXPECT_FALSE(test_support::ReadText(apart + files[0]) == test_support::ReadText(apart + files[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RadianceTwinTest,
+                         testing::Values(TwinCase{"BaseLevelIsLevelZero", 256, 2},
+                                         TwinCase{"LevelZeroIsFiltered", 160, 1}),
+                         [](const testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
 
 // The level-0 load of a missing cube ends the call; nothing is left of the file.
 TEST(RadianceFailureTest, MissingCubeFailsAtLevelZero) {

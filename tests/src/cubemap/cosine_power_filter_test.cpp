@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -246,6 +247,52 @@ TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
         }
       }
     }
+  }
+}
+
+// Two cubes in one pass: each result has every bit of the cube's own pass, at
+// every radiance level (one pair serving all of them), on a sky whose sun is
+// brighter than the clamp of the second cube. Edge 192 gives the levels
+// blocks of 1, 4 and 16 cones; Prefix takes the prefix sums at p = 10 and 1.
+// An Inf texel makes the first cube's colours non-finite, which changes how
+// the pass clears masked lanes of both. Baseline x86-64 adds its sums in
+// halves.
+TEST(CosinePowerFilter, PairGivesTheBitsOfSeparatePasses) {
+  const uint32_t edge = 192;
+  const struct {
+    const char* name;
+    bool poisoned;
+    VectorIsa isa;
+  } cases[] = {{"finite", false, VectorIsa::Best},
+               {"Inf in the first cube", true, VectorIsa::Best},
+               {"finite, baseline x86-64", false, VectorIsa::Generic}};
+  const std::vector<float> powers = radiancePowers();
+  for (const auto& c : cases) {
+    CubeSurface sky = cube_test::skyCube(edge);
+    if (c.poisoned) sky.face(2).channel(1)[7 * edge + 9] = INFINITY;
+    CubeSurface clamped = sky;
+    clamped.detach();
+    for (int f = 0; f < 6; f++)
+      for (int ch = 0; ch < 3; ch++) clamped.face(f).clamp(ch, 0.0f, 5.0f);
+    setCosinePowerIsa(c.isa);
+    for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
+      // One pair for all levels, as the conversion keeps it.
+      CosinePowerFilterPair pair(sky, clamped, testPool(), path);
+      for (size_t level = 0; level < powers.size(); level++) {
+        PrefixLobe lobe;
+        const float power = powers[level];
+        // Elsewhere Prefix runs the vector scan, as Fast does.
+        if (path == CosinePowerPath::Prefix && !prefixLobe(power, cosf(cosinePowerConeAngle(power)), lobe)) continue;
+        const unsigned size = edge >> (level + 1);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << (path == CosinePowerPath::Fast ? "fast" : "prefix")
+                                        << ", power " << power);
+        const std::array<CubeSurface, 2> both = pair.filter(size, power, EdgeFixup_None);
+        EXPECT_TRUE(sameBits(both[0], filter(sky, size, power, path)));
+        EXPECT_TRUE(sameBits(both[1], filter(clamped, size, power, path)));
+        EXPECT_FALSE(sameBits(both[0], both[1]));
+      }
+    }
+    setCosinePowerIsa(VectorIsa::Best);
   }
 }
 
