@@ -164,7 +164,7 @@ bool LTGA::Load(const std::string& path) {
   if (imageType == 3 || imageType == 11) m_Type = LImageType::itGray;
   const bool runLength = imageType >= 10;
 
-  in.seekg(5 + 4, std::ios::cur);  // colour-map specification, x and y origin
+  in.seekg(5 + 4, std::ios::cur);  // colour-map fields, x and y origin
   uint8_t depth, descriptor;
   if (!ReadUint16(in, m_width) || !ReadUint16(in, m_height) || !ReadByte(in, depth)) return false;
   m_bpp = depth;

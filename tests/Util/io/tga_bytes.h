@@ -21,7 +21,7 @@ struct Header {
 
 inline Bytes File(const Header& h, const Bytes& id, const Bytes& data) {
   Bytes out = {uint8_t(id.size()), h.colourMapType, h.imageType,
-               // colour-map specification, then x and y origin: values a reader must skip
+               // colour-map fields, then x and y origin: values a reader must skip
                1, 2, 3, 4, 5, 6, 7, 8, 9,
                uint8_t(h.width), uint8_t(h.width >> 8), uint8_t(h.height), uint8_t(h.height >> 8), h.depth,
                h.descriptor};
