@@ -33,9 +33,7 @@ int LevelZeroEdge(const std::string& file) {
 
 void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
   if (0.0f > clampMax) return;
-  for (int f = 0; f < 6; ++f) {
-    for (int channel = 0; channel < 3; ++channel) cube.face(f).clamp(channel, 0.0f, clampMax);
-  }
+  for (int channel = 0; channel < 3; ++channel) cube.clamp(channel, 0.0f, clampMax);
 }
 
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
@@ -77,9 +75,8 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     if (!envLoaded) std::cout << "failed to load " << inFile << std::endl;
     ClampCubeFaces(clampMax, env);
     if (twin && envLoaded) {
-      // The same level clamped for the twin: its own body, faces copied as the clamp writes them.
+      // The same level clamped for the twin; the clamp detaches the copy's body.
       twinEnv = env;
-      twinEnv.detach();
       ClampCubeFaces(twin->clampMax, twinEnv);
     }
   }
