@@ -137,7 +137,7 @@ PaddedColours::PaddedColours(const TexelTable& table, const CubeSurface::Private
   if (edge == 0) return;
   const size_t rows = 6 * size_t(edge);
   const size_t size = rows * table.rowStride() + TexelTable::kPadding;
-  for (int p = 0; p < 3 * sets; p++) m_plane[p].reset(new float[size]);
+  for (int p = 0; p < 3 * sets; p++) m_plane[p] = PlaneBuffer(size, kPlaneSlotStep * (5 + p));
   std::atomic<bool> finite{true};
   // One task per set, face and channel. Padding is zeroed: masked lanes read
   // it, and without clearing (finite()) it must hold finite values.
@@ -198,8 +198,11 @@ void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, i
   if (path == CosinePowerPath::Prefix) path = CosinePowerPath::Fast;
   if (path == CosinePowerPath::Fast && size && !padded)
     padded.reset(new PaddedColours(*input.texelTable, in, sets, pool));
+  // The rows of all faces in one loop: a loop per face would leave workers
+  // idle at each face's end.
+  CosinePowerFilterContext contexts[6];
   for (unsigned f = 0; f < 6; f++) {
-    CosinePowerFilterContext context;
+    CosinePowerFilterContext& context = contexts[f];
     context.inputCube = &input;
     // Write pointers are taken here: channel() makes the face unique first.
     for (int s = 0; s < kMaxColourSets; s++)
@@ -211,9 +214,12 @@ void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, i
     context.cosinePower = cosinePower;
     context.path = path;
     context.paddedColours = padded.get();
-    pool.Loop([&context](int begin, int end) { CosinePowerFilterRows(context, unsigned(begin), unsigned(end)); },
-              int(size), 1);
   }
+  pool.Loop(
+      [&contexts, size](int begin, int) {
+        CosinePowerFilterRows(contexts[unsigned(begin) / size], unsigned(begin) % size, unsigned(begin) % size + 1);
+      },
+      int(6 * size), 1);
 }
 
 }  // namespace

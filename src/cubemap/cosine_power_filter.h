@@ -94,7 +94,7 @@ class PaddedColours {
   bool finite() const { return m_finite; }
 
  private:
-  std::unique_ptr<float[]> m_plane[3 * kMaxColourSets];
+  PlaneBuffer m_plane[3 * kMaxColourSets];
   const CubeSurface::Private* m_cube[kMaxColourSets];
   int m_sets;
   bool m_finite;

@@ -155,10 +155,12 @@ unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge) {
 namespace isa_avx512 {
 namespace {
 #define KERNEL_BYTES 64
+#define KERNEL_STEP 1
 #define KERNEL_LANES 16
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
 #undef KERNEL_LANES
+#undef KERNEL_STEP
 }  // namespace
 }  // namespace isa_avx512
 #if defined(__clang__)
@@ -176,10 +178,12 @@ namespace {
 namespace isa_avx2 {
 namespace {
 #define KERNEL_BYTES 32
+#define KERNEL_STEP 2
 #define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
 #undef KERNEL_LANES
+#undef KERNEL_STEP
 }  // namespace
 }  // namespace isa_avx2
 #if defined(__clang__)
@@ -191,10 +195,12 @@ namespace {
 namespace isa_sse2 {
 namespace {
 #define KERNEL_BYTES 16
+#define KERNEL_STEP 1
 #define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 #undef KERNEL_BYTES
 #undef KERNEL_LANES
+#undef KERNEL_STEP
 }  // namespace
 }  // namespace isa_sse2
 

@@ -73,8 +73,11 @@ TexelTable::TexelTable(uint32_t edgeLength)
 
   const size_t faceTexels = size_t(edgeLength) * m_stride;
   // Not zero-filled up front: the row tasks write every float, padding included.
-  m_faceSolidAngle.reset(new float[faceTexels + kPadding]);
-  for (auto* plane : {&m_dirX, &m_dirY, &m_dirZ, &m_normDefect}) plane->reset(new float[6 * faceTexels + kPadding]);
+  // Cache-set slots 0 to 4 of the planes a scan reads together (PaddedColours takes the next ones).
+  m_faceSolidAngle = PlaneBuffer(faceTexels + kPadding, 4 * kPlaneSlotStep);
+  int slot = 0;
+  for (auto* plane : {&m_dirX, &m_dirY, &m_dirZ, &m_normDefect})
+    *plane = PlaneBuffer(6 * faceTexels + kPadding, kPlaneSlotStep * slot++);
   float* const planes[4] = {m_dirX.get(), m_dirY.get(), m_dirZ.get(), m_normDefect.get()};
   const size_t end = 6 * faceTexels;
   for (float* plane : planes) std::fill(plane + end, plane + end + kPadding, 0.0f);
@@ -89,15 +92,15 @@ TexelTable::TexelTable(uint32_t edgeLength)
           const size_t rowEnd = index(f, 0, y) + m_stride;
           for (float* plane : planes) std::fill(plane + rowEnd - (m_stride - edgeLength), plane + rowEnd, 0.0f);
           if (f == 0)
-            std::fill(&m_faceSolidAngle[faceIndex(edgeLength, y)], &m_faceSolidAngle[faceIndex(0, y + 1)], 0.0f);
+            std::fill(m_faceSolidAngle.get() + faceIndex(edgeLength, y), m_faceSolidAngle.get() + faceIndex(0, y + 1), 0.0f);
           for (uint32_t x = 0; x < edgeLength; x++) {
             const size_t i = index(f, x, y);
             const Vector3 d = texelDirection(f, x, y, edgeLength, EdgeFixup_None);
-            m_dirX[i] = d.x;
-            m_dirY[i] = d.y;
-            m_dirZ[i] = d.z;
-            m_normDefect[i] = float(1.0 - (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
-            if (f == 0) m_faceSolidAngle[faceIndex(x, y)] = solidAngle(0, x, y);
+            m_dirX.get()[i] = d.x;
+            m_dirY.get()[i] = d.y;
+            m_dirZ.get()[i] = d.z;
+            m_normDefect.get()[i] = float(1.0 - (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
+            if (f == 0) m_faceSolidAngle.get()[faceIndex(x, y)] = solidAngle(0, x, y);
           }
         }
       },

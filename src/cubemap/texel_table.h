@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "src/cubemap/plane_buffer.h"
+
 namespace nvtt2 {
 
 struct Vector3 {
@@ -50,7 +52,7 @@ class TexelTable {
   uint32_t size() const { return m_size; }
   Vector3 direction(int face, uint32_t x, uint32_t y) const {
     const size_t i = index(face, x, y);
-    return Vector3{m_dirX[i], m_dirY[i], m_dirZ[i]};
+    return Vector3{m_dirX.get()[i], m_dirY.get()[i], m_dirZ.get()[i]};
   }
   // Every face has the same solid angles; the face is not used.
   float solidAngle(int face, uint32_t x, uint32_t y) const;
@@ -80,8 +82,8 @@ class TexelTable {
   uint32_t m_quadrantBase;  // first column/row of the stored quadrant: size / 2
   uint32_t m_quadrantSide;  // (size + 1) / 2, so odd edges keep their centre row
   std::vector<float> m_solidAngleQuadrant;
-  std::unique_ptr<float[]> m_faceSolidAngle;
-  std::unique_ptr<float[]> m_dirX, m_dirY, m_dirZ, m_normDefect;
+  PlaneBuffer m_faceSolidAngle;
+  PlaneBuffer m_dirX, m_dirY, m_dirZ, m_normDefect;
 };
 
 }  // namespace nvtt2
