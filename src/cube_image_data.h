@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "Lib/Util/HugePages.h"
+
 // An allocator whose vectors leave new elements of a plain type unset: every
 // texel of a face is written before it is read, and zeroing 64 MB faces first
-// would touch every page once more, on one thread.
+// would touch every page once more, on one thread. Its buffers ask for huge
+// pages.
 template <class T>
 struct UninitializedAllocator : std::allocator<T> {
   template <class U>
@@ -19,6 +22,11 @@ struct UninitializedAllocator : std::allocator<T> {
   UninitializedAllocator() = default;
   template <class U>
   UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    AdviseHugePages(p, n * sizeof(T));
+    return p;
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

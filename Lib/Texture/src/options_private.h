@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "huge_pages.h"
+
 namespace nvtt {
 
 struct FormatEntry;
@@ -34,7 +36,10 @@ class PackedImage {
   size_t size() const { return size_; }
   // Room for size bytes, reusing the buffer when it already has that size.
   uint8_t* reset(size_t size) {
-    if (size != size_ || !bytes_) bytes_.reset(new uint8_t[size > 0 ? size : 1]);
+    if (size != size_ || !bytes_) {
+      bytes_.reset(new uint8_t[size > 0 ? size : 1]);
+      adviseHugePages(bytes_.get(), size);
+    }
     size_ = size;
     return bytes_.get();
   }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "half.h"
+#include "huge_pages.h"
 #include "parallel.h"
 
 namespace nvtt {
@@ -106,6 +107,7 @@ Surface::Private* newBody(int w, int h, int d, size_t n) {
   body->depth = d;
   body->planeSize = n;
   body->data.reset(new float[4 * n]);
+  adviseHugePages(body->data.get(), 4 * n * sizeof(float));
   return body;
 }
 
