@@ -27,7 +27,10 @@ struct Surface::Private {
   Private(const Private& other)
       : width(other.width), height(other.height), depth(other.depth), planeSize(other.planeSize),
         data(new float[4 * other.planeSize]) {
-    std::copy(other.data.get(), other.data.get() + 4 * planeSize, data.get());
+    // A detached 1024 cube face is 16 MB: copied on one thread, the copy and
+    // its first-touch faults cost more than the work that follows.
+    adviseHugePages(data.get(), 4 * planeSize * sizeof(float));
+    parallelCopy(other.data.get(), 4 * planeSize * sizeof(float), data.get());
   }
   Private& operator=(const Private&) = delete;
 };
