@@ -1,6 +1,9 @@
 #include "src/cubemap/cone_bounds.h"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstdint>
 
 namespace nvtt2 {
 
@@ -106,6 +109,52 @@ bool ConeBounds::columns(uint32_t y, int& x0, int& x1) const {
   // L > 0 picks the ray on A's side.
   if (m_a > 0.0) return centreRange(r2, HUGE_VAL, m_halfEdge, m_edge, x0, x1);
   return centreRange(-HUGE_VAL, r1, m_halfEdge, m_edge, x0, x1);
+}
+
+__attribute__((target("avx2"))) void ConeBounds::columnsOfFour(const ConeBounds* const* cones, uint32_t y, int* x0,
+                                                                int* x1) {
+  typedef double D __attribute__((vector_size(32)));
+  typedef int64_t L __attribute__((vector_size(32)));
+  D k, k2, a, b, c, qa, invQa, halfEdge, maxIndex, v;
+  for (int i = 0; i < 4; i++) {
+    const ConeBounds& t = *cones[i];
+    k[i] = t.m_k, k2[i] = t.m_k2, a[i] = t.m_a, b[i] = t.m_b, c[i] = t.m_c, qa[i] = t.m_qa, invQa[i] = t.m_invQa;
+    halfEdge[i] = t.m_halfEdge;
+    maxIndex[i] = double(t.m_edge) - 1.0;
+    v[i] = double((float(y) + 0.5f) * t.m_stepF - 1.0f);
+  }
+  // columns() for every lane, its branches turned into selects.
+  const D m = b * v + c;
+  const D bq = a * m;
+  const D cq = m * m - k2 * (1.0 + v * v);
+  const D disc = bq * bq - qa * cq;
+  const D root = (D)_mm256_sqrt_pd((__m256d)disc);
+  const D r1 = (-bq - root) * invQa, r2 = (-bq + root) * invQa;
+  const L r1First = r1 < r2;
+  const D lo = r1First ? r1 : r2, hi = r1First ? r2 : r1;
+  const D zero = {0, 0, 0, 0}, inf = zero + HUGE_VAL;
+  const L between = qa < 0.0;
+  const L aPositive = a > 0.0;
+  const D first = between ? lo : aPositive ? r2 : -inf;
+  const D last = between ? hi : aPositive ? inf : r1;
+  const D from = (D)_mm256_round_pd((__m256d)((first + 1.0) * halfEdge - 0.5), _MM_FROUND_TO_POS_INF) - 1.0;
+  const D to = (D)_mm256_round_pd((__m256d)((last + 1.0) * halfEdge - 0.5), _MM_FROUND_TO_NEG_INF) + 1.0;
+  const D i0 = from < 0.0 ? zero : from;
+  const D i1 = to > maxIndex ? maxIndex : to;
+  const L sideOk = between ? L(a * (0.5 * (lo + hi)) + m > 0.0) : L{} - 1;
+  for (int i = 0; i < 4; i++) {
+    const int whole = int(cones[i]->m_edge) - 1;
+    bool any;
+    if (!(k[i] > 0.0) || std::fabs(qa[i]) < 1e-12) {
+      x0[i] = 0, x1[i] = whole, any = true;
+    } else if (!(disc[i] > 0.0)) {
+      x0[i] = 0, x1[i] = whole, any = qa[i] > 0.0;
+    } else {
+      any = sideOk[i] && i0[i] <= i1[i];
+      if (any) x0[i] = int(i0[i]), x1[i] = int(i1[i]);
+    }
+    if (!any) x0[i] = 0, x1[i] = -1;
+  }
 }
 
 }  // namespace nvtt2

@@ -34,6 +34,13 @@ class ConeBounds {
   // box with rows()); false when none.
   bool faceColumns(int& x0, int& x1) const;
 
+  // columns(y) of four cones at once, each on the face of its last rows(),
+  // with its results exactly (the same operations in the same order, lane by
+  // lane); a cone without texels there gets x0 > x1. Needs AVX2: callers
+  // check the CPU. Four chains of a square root and two roundings in one
+  // pass cost little more than one.
+  static void columnsOfFour(const ConeBounds* const* cones, uint32_t y, int* x0, int* x1);
+
  private:
   // The index range along the face axis whose coefficient (A or B) is
   // `along`, given the other one, `across`.

@@ -250,6 +250,52 @@ TEST(CosinePowerFilter, BoundsHoldEveryTexelThatPassesTheConeTest) {
   }
 }
 
+// The four-lane span evaluation of the vector scan against columns() itself,
+// on every row of every face (in and out of the cone's rows): cones of all
+// widths, with k <= 0 (power 0.5) and axes on face axes, edges and corners.
+TEST(CosinePowerFilter, FourConesAtOnceGiveTheColumnsOfEach) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 random(11);
+  std::normal_distribution<float> normal;
+  std::vector<Vector3> axes = {{1, 0, 0}, {0, -1, 0}, {1, 1, 0}, {1, -1, 1}, {0.001f, 1, 0}};
+  for (int i = 0; i < 60; i++) axes.push_back(Vector3{normal(random), normal(random), normal(random)});
+  for (Vector3& d : axes) {
+    const float inv = 1.0f / std::sqrt(dot(d, d));
+    d = Vector3{d.x * inv, d.y * inv, d.z * inv};
+  }
+  for (uint32_t edge : {2u, 7u, 64u, 1024u}) {
+    for (float power : {1e5f, 1e3f, 100.0f, 10.0f, 1.0f, 0.5f}) {
+      const float cosCone = cosf(cosinePowerConeAngle(power));
+      for (size_t first = 0; first + 4 <= axes.size(); first += 4) {
+        std::vector<ConeBounds> bounds;
+        for (size_t i = first; i < first + 4; i++) bounds.emplace_back(axes[i], cosCone, edge);
+        const ConeBounds* const four[4] = {&bounds[0], &bounds[1], &bounds[2], &bounds[3]};
+        for (int f = 0; f < 6; f++) {
+          for (ConeBounds& b : bounds) {
+            int y0 = 0, y1 = 0;
+            b.rows(f, y0, y1);
+          }
+          for (uint32_t y = 0; y < edge; y += edge > 64 ? 7 : 1) {
+            int x0[4], x1[4];
+            ConeBounds::columnsOfFour(four, y, x0, x1);
+            for (int i = 0; i < 4; i++) {
+              int c0 = 0, c1 = 0;
+              const bool any = bounds[i].columns(y, c0, c1);
+              const std::string where = "edge " + std::to_string(edge) + " power " + std::to_string(power) +
+                                        " face " + std::to_string(f) + " row " + std::to_string(y);
+              ASSERT_EQ(x0[i] <= x1[i], any) << where;
+              if (any) {
+                ASSERT_EQ(x0[i], c0) << where;
+                ASSERT_EQ(x1[i], c1) << where;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Two cubes in one pass: each result has every bit of the cube's own pass, at
 // every radiance level (one pair serving all of them), on a sky whose sun is
 // brighter than the clamp of the second cube. Edge 192 gives the levels
