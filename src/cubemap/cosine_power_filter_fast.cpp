@@ -18,7 +18,9 @@
 //
 // The code is written with GCC vector types and compiled for AVX-512 (16
 // lanes), AVX2 and baseline x86-64 (8 lanes each, made of one or two native
-// vectors: wider ones spill registers), chosen at run time. Multiply-adds are
+// vectors: wider ones spill registers), chosen at run time. AVX2 computes the
+// weights of two of its vectors per step (KERNEL_STEP), so that their long
+// chains of operations overlap; the lane sums stay 8 wide. Multiply-adds are
 // explicit (madd): fused on AVX-512 and AVX2, two roundings on baseline
 // x86-64. Each path gives the same bits for any thread count; across paths the
 // lane sums are grouped differently, so results differ in the last digits.
