@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 // Thread starts in this executable go through here, so a test can make the
@@ -179,22 +180,29 @@ void Require(bool ok, const char* what) {
   }
 }
 
-int CountProcessThreads() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
+// Ids of the process's threads. Threads started are counted as ids that were
+// not there before: a thread just joined can stay listed for a moment after
+// its join returns, which made a plain count come out one short.
+std::set<std::string> ProcessThreadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(entry.path().filename().string());
+  return ids;
+}
+
+int ThreadsStartedSince(const std::set<std::string>& before) {
+  int started = 0;
+  for (const std::string& id : ProcessThreadIds()) started += before.count(id) == 0 ? 1 : 0;
+  return started;
 }
 
 ThreadPool* FirstCallOnOtherThread() {
   ThreadPool* sim = nullptr;
   std::thread([&] {
     Require(!IsMainThread(), "another thread counts as the main thread");
-    const int before = CountProcessThreads();
+    const std::set<std::string> before = ProcessThreadIds();
     sim = &GetThreadPool();
-    Require(CountProcessThreads() - before == SimPoolThreadCount(HardwareThreads()),
+    Require(ThreadsStartedSince(before) == SimPoolThreadCount(HardwareThreads()),
             "the first call on another thread started other than the Sim Pool's workers");
     Require(&GetThreadPool() == sim, "another call on the same thread gave another pool");
   }).join();
@@ -203,9 +211,9 @@ ThreadPool* FirstCallOnOtherThread() {
 
 ThreadPool* FirstCallOnMainThread() {
   Require(IsMainThread(), "the main thread is not recognised");
-  const int before = CountProcessThreads();
+  const std::set<std::string> before = ProcessThreadIds();
   ThreadPool* main = &GetThreadPool();
-  Require(CountProcessThreads() - before == MainPoolThreadCount(HardwareThreads()),
+  Require(ThreadsStartedSince(before) == MainPoolThreadCount(HardwareThreads()),
           "the first call on the main thread started other than the Main Pool's workers");
   Require(&GetThreadPool() == main, "another call on the main thread gave another pool");
   return main;
