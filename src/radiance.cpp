@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kLevels = 7;
-
 // Level 0 edge of a DDS file from its header alone (the temporary cube is
 // hundreds of megabytes); 0 when the file cannot be read.
 int LevelZeroEdge(const std::string& file) {
@@ -62,7 +60,7 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
   const float P = powf(10.0f, 6.0f);
 
   errno = 0;
-  bool ok = compressor.outputHeader(nvtt::TextureType_Cube, size, size, 1, 1, kLevels, false, compression, output);
+  bool ok = compressor.outputHeader(nvtt::TextureType_Cube, size, size, 1, 1, kRadianceLevels, false, compression, output);
   CheckWritten(ok, outFile, handler);
 
   // The twin's levels were made by the call that filtered its source.
@@ -84,10 +82,10 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
   std::unique_ptr<nvtt2::CosinePowerFilterPair> pair;
   if (filterTwin) pair.reset(new nvtt2::CosinePowerFilterPair(env, twinEnv));
 
-  std::array<nvtt2::CubeSurface, kLevels> levels;
+  std::array<nvtt2::CubeSurface, kRadianceLevels> levels;
   float result = 0.0f;
   int s = size;
-  for (int i = 0; i < kLevels; ++i, s /= 2) {
+  for (int i = 0; i < kRadianceLevels; ++i, s /= 2) {
     const float p = expf((static_cast<float>(i) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
     const float a = acosf(powf(0.001f, 1.0f / p));
     std::cout << std::endl
@@ -125,14 +123,14 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     const float b = zPos.average(2, -1, 1.0f);
     const float lum = Luminance(r, g, b);
     std::cout << "  face z-pos: avg. lum. " << lum << " (" << r << ", " << g << ", " << b << ")" << std::endl;
-    if (i == kLevels - 1) result = lum;
+    if (i == kRadianceLevels - 1) result = lum;
   }
   if (filterTwin) twin->filtered = true;
 
   {
     CClock clock("compress");
     for (int f = 0; f < 6 && ok; ++f) {
-      for (int m = 0; m < kLevels && ok; ++m) {
+      for (int m = 0; m < kRadianceLevels && ok; ++m) {
         const std::string name =
             std::string("radiance_") + kFaceNames[f] + "_face_" + std::to_string(f) + "_mm_" + std::to_string(m) + ".dds";
         const nvtt2::Surface& face = static_cast<const nvtt2::CubeSurface&>(levels[m]).face(f);

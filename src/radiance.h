@@ -29,10 +29,11 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // twin's) writes those levels instead of filtering. Each call prints and
 // writes what it does alone; the second one's filter timers show only the
 // hand-over.
+constexpr int kRadianceLevels = 7;  // of each radiance cube
 struct RadianceTwin {
   float clampMax = -1.0f;
   bool filtered = false;
-  std::array<nvtt2::CubeSurface, 7> levels;
+  std::array<nvtt2::CubeSurface, kRadianceLevels> levels;
 };
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
                        bool compress, float clampMax, RadianceTwin* twin = nullptr);

@@ -15,6 +15,17 @@
 
 namespace nvtt {
 
+namespace {
+
+// Four planes of n floats, left unset, in huge pages where the kernel grants them.
+std::unique_ptr<float[]> newPlanes(size_t n) {
+  std::unique_ptr<float[]> planes(new float[4 * n]);
+  adviseHugePages(planes.get(), 4 * n * sizeof(float));
+  return planes;
+}
+
+}  // namespace
+
 struct Surface::Private {
   int refCount = 1;
   int width = 0, height = 0, depth = 0;
@@ -26,10 +37,9 @@ struct Surface::Private {
   Private() = default;
   Private(const Private& other)
       : width(other.width), height(other.height), depth(other.depth), planeSize(other.planeSize),
-        data(new float[4 * other.planeSize]) {
+        data(newPlanes(other.planeSize)) {
     // A detached 1024 cube face is 16 MB: copied on one thread, the copy and
     // its first-touch faults cost more than the work that follows.
-    adviseHugePages(data.get(), 4 * planeSize * sizeof(float));
     parallelCopy(other.data.get(), 4 * planeSize * sizeof(float), data.get());
   }
   Private& operator=(const Private&) = delete;
@@ -109,8 +119,7 @@ Surface::Private* newBody(int w, int h, int d, size_t n) {
   body->height = h;
   body->depth = d;
   body->planeSize = n;
-  body->data.reset(new float[4 * n]);
-  adviseHugePages(body->data.get(), 4 * n * sizeof(float));
+  body->data = newPlanes(n);
   return body;
 }
 
