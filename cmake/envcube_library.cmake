@@ -1,3 +1,15 @@
+# Where a platform needs its own code, a file ends in _linux.cpp or _windows.cpp
+# and only the build for that platform compiles it.
+function(envcube_platform_sources out)
+  set(sources ${ARGN})
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_linux\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # envcube_library(<name> PUBLIC_INCLUDE <dir>
 #                 {SOURCES_IN <dir> [RECURSE] [EXCLUDE <files...>] | FILES <files...>}
 #                 LINKS <targets...>)
@@ -21,6 +33,7 @@ function(envcube_library name)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${excluded})
   endforeach()
+  envcube_platform_sources(sources ${sources})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})

@@ -5,11 +5,10 @@
 #include "Lib/Core/exc_util.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -70,10 +69,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::s
     return false;
   }
   // Every input is read from one directory, so they must all name it.
-  boost::filesystem::path firstDir;
+  // Arguments are UTF-8 on every platform; u8path and u8string keep them so
+  // where the narrow code page is another.
+  std::filesystem::path firstDir;
   for (int first = arg; arg < argc; ++arg) {
-    const boost::filesystem::path path(argv[arg]);
-    const boost::filesystem::path dir = boost::filesystem::absolute(path).lexically_normal().parent_path();
+    const std::filesystem::path path = std::filesystem::u8path(argv[arg]);
+    const std::filesystem::path dir = std::filesystem::absolute(path).lexically_normal().parent_path();
     if (arg == first) {
       firstDir = dir;
     } else if (dir != firstDir) {
@@ -81,9 +82,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::s
       return false;
     }
     if (cl.outDir.empty() && !path.parent_path().empty()) {
-      cl.outDir = path.parent_path().string() + "/";
+      cl.outDir = path.parent_path().u8string() + "/";
     }
-    cl.inputs.push_back(path.filename().string());
+    cl.inputs.push_back(path.filename().u8string());
   }
   return true;
 }

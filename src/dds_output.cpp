@@ -5,11 +5,9 @@
 #include "src/failure.h"
 #include "src/output_file.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 void ErrorHandler::error(nvtt::Error e) {
@@ -132,10 +130,11 @@ void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, in
 void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face) {
   // Checked on every call; an existing directory is left as it is.
   try {
-    if (!boost::filesystem::exists(boost::filesystem::status(dir))) {
-      boost::filesystem::create_directories(boost::filesystem::path(dir).parent_path());
+    const std::filesystem::path path = std::filesystem::u8path(dir);
+    if (!std::filesystem::exists(std::filesystem::status(path))) {
+      std::filesystem::create_directories(path.parent_path());
     }
-  } catch (const boost::filesystem::filesystem_error& e) {
+  } catch (const std::filesystem::filesystem_error& e) {
     ThrowFileError("cannot create directory", dir, e.code().message());
   }
   const std::string file = dir + name;

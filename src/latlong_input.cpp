@@ -6,6 +6,7 @@
 #include "Lib/Util/ThreadPool.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/failure.h"
+#include "src/sphere_angles.h"
 #include "src/texel_direction.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ void ResampleRows(const LatLongImage& image, int face, int size, int rowBegin, i
   for (int y = rowBegin; y < rowEnd; ++y) {
     for (int x = 0; x < size; ++x) {
       const CVec3f d = GetTexelDirection(face, x, y, size);
-      const float phi = atan2f(d.y, d.x);
-      const float theta = acosf(d.z / sqrtf(d.x * d.x + d.y * d.y + d.z * d.z));
+      const float phi = PortableAtan2(d.y, d.x);
+      const float theta = PortableAcos(d.z / sqrtf(d.x * d.x + d.y * d.y + d.z * d.z));
       const float u = (1.0f - (phi / kPi + 1.0f) * 0.5f) * maxU;
       const float v = (1.0f - theta / kPi) * maxV;
       const std::array<float, 4> texel = SampleBilinear(image, u, v);

@@ -7,6 +7,7 @@
 #include "src/failure.h"
 #include "src/latlong_input.h"
 #include "src/output_file.h"
+#include "src/process_entry.h"
 #include "src/radiance.h"
 #include "src/six_face_input.h"
 #include "src/sun_estimate.h"
@@ -84,11 +85,15 @@ int Convert(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBinaryStandardStreams();
   int status = kExitFailure;
   try {
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& argument : arguments) args.push_back(argument.c_str());
     CommandLine cl;
     std::string message;
-    if (ParseCommandLine(argc, argv, cl, message)) {
+    if (ParseCommandLine(static_cast<int>(args.size()), args.data(), cl, message)) {
       status = Convert(cl);
     } else {
       UsageError(message);

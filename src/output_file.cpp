@@ -1,30 +1,17 @@
 #include "src/output_file.h"
 
 #include "src/failure.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "src/output_file_system.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
 
 namespace {
 
-[[noreturn]] void ThrowCannotWrite(const std::string& path, int error) {
-  ThrowFileError("cannot write", path, std::strerror(error));
-}
-
-// Creates a regular file that did not exist: O_EXCL never follows a link.
-// Returns false with errno set; EEXIST when the name is taken.
-bool CreateNew(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+[[noreturn]] void ThrowCannotWrite(const std::string& path, const std::string& reason) {
+  ThrowFileError("cannot write", path, reason);
 }
 
 // A hidden name in the directory of `path`: ".<name>.<6 random characters>".
@@ -42,35 +29,44 @@ std::string TempName(const std::string& path, std::mt19937& random) {
 
 StagedFile::StagedFile(std::string path) : m_path(std::move(path)) {
   // Found now rather than at the rename, before the output is made.
-  struct stat st;
-  if (::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ThrowCannotWrite(m_path, EISDIR);
+  if (IsDirectoryEntry(m_path)) ThrowCannotWrite(m_path, std::strerror(EISDIR));
   std::mt19937 random(std::random_device{}());
+  std::string reason;
   for (int attempt = 0;; ++attempt) {
     m_temp = TempName(m_path, random);
-    if (CreateNew(m_temp)) return;
-    if (errno != EEXIST || attempt == 99) ThrowCannotWrite(m_path, errno);
+    const CreateResult created = CreateNewFile(m_temp, reason);
+    if (created == CreateResult::kCreated) return;
+    if (created == CreateResult::kFailed || attempt == 99) ThrowCannotWrite(m_path, reason);
   }
 }
 
 StagedFile::~StagedFile() {
-  if (!m_committed) ::unlink(m_temp.c_str());
+  std::string ignored;
+  if (!m_committed) RemoveFileEntry(m_temp, ignored);
 }
 
 void StagedFile::Commit() {
-  if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) ThrowCannotWrite(m_path, errno);
+  std::string reason;
+  if (!RenameOver(m_temp, m_path, reason)) ThrowCannotWrite(m_path, reason);
   m_committed = true;
 }
 
 ScratchFile::ScratchFile(std::string path) : m_path(std::move(path)) {
-  if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) ThrowCannotWrite(m_path, errno);
-  if (!CreateNew(m_path)) ThrowCannotWrite(m_path, errno);
+  std::string reason;
+  if (RemoveFileEntry(m_path, reason) == RemoveResult::kFailed) ThrowCannotWrite(m_path, reason);
+  if (CreateNewFile(m_path, reason) != CreateResult::kCreated) ThrowCannotWrite(m_path, reason);
 }
 
 ScratchFile::~ScratchFile() {
-  if (!m_removed) ::unlink(m_path.c_str());
+  std::string ignored;
+  if (!m_removed) RemoveFileEntry(m_path, ignored);
 }
 
 void ScratchFile::Remove() {
   m_removed = true;
-  if (::unlink(m_path.c_str()) != 0) ThrowFileError("cannot remove", m_path, std::strerror(errno));
+  std::string reason;
+  if (RemoveFileEntry(m_path, reason) != RemoveResult::kRemoved) {
+    if (reason.empty()) reason = std::strerror(ENOENT);
+    ThrowFileError("cannot remove", m_path, reason);
+  }
 }

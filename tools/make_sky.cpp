@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Vec3 {
   double x, y, z;
 };
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Vec3 sun = Normalized(options.sun);
-  const double cosRadius = std::cos(options.radiusDegrees * M_PI / 180.0);
+  const double cosRadius = std::cos(options.radiusDegrees * kPi / 180.0);
   // A black disc would be a hole in the sky: "color 0 0 0" means no sun.
   const bool hasDisc = options.color.x != 0.0 || options.color.y != 0.0 || options.color.z != 0.0;
   const int w = options.width, h = options.height;
@@ -144,9 +146,9 @@ int main(int argc, char** argv) {
   float* pixels = image.GetData();
   for (int row = 0; row < h; ++row) {
     // Row 0 is the bottom of the picture (-Z), the last row its top (+Z).
-    const double theta = M_PI * (1.0 - (h > 1 ? static_cast<double>(row) / (h - 1) : 0.5));
+    const double theta = kPi * (1.0 - (h > 1 ? static_cast<double>(row) / (h - 1) : 0.5));
     for (int col = 0; col < w; ++col) {
-      const double phi = M_PI * (1.0 - 2.0 * (w > 1 ? static_cast<double>(col) / (w - 1) : 0.5));
+      const double phi = kPi * (1.0 - 2.0 * (w > 1 ? static_cast<double>(col) / (w - 1) : 0.5));
       const Vec3 d = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
       const Vec3 c = hasDisc && Dot(d, sun) >= cosRadius ? options.color : SkyColour(d, options);
       float* p = pixels + (static_cast<size_t>(row) * w + col) * 3;

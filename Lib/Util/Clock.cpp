@@ -1,27 +1,18 @@
 #include "Lib/Util/Clock.h"
 
 #include "Lib/Core/exc_util.h"
+#include "Lib/Util/clock_counter.h"
 
-#include <chrono>
 #include <iostream>
 
 namespace {
-using Counter = std::chrono::steady_clock;
-
-int64_t ReadCounter() { return Counter::now().time_since_epoch().count(); }
-
-// Ticks per second of the counter, 0 when it cannot tell.
-int64_t CounterFrequency() {
-  return Counter::period::num == 1 ? static_cast<int64_t>(Counter::period::den) : 0;
-}
-
 int64_t ToMicroseconds(int64_t ticks, double usPerTick) {
   return static_cast<int64_t>(static_cast<double>(ticks) * usPerTick + 0.5);
 }
 }  // namespace
 
 CClock::CClock() : m_usPerTick(0.0), m_start(0), m_name(nullptr), m_accumulator(nullptr) {
-  const int64_t b = CounterFrequency();
+  const int64_t b = PerformanceCounterFrequency();
   LIB_ASSERT(b != 0);
   m_usPerTick = 1000000.0 / static_cast<double>(b);
   m_start = GetTime();
@@ -45,7 +36,7 @@ CClock::~CClock() {
     *m_accumulator += elapsed;
 }
 
-int64_t CClock::GetTime() const { return ToMicroseconds(ReadCounter(), m_usPerTick); }
+int64_t CClock::GetTime() const { return ToMicroseconds(ReadPerformanceCounter(), m_usPerTick); }
 
 int64_t CClock::GetElapsed() const { return GetTime() - m_start; }
 

@@ -1,4 +1,4 @@
-// Scoped timer on the monotonic clock, in whole microseconds.
+// Scoped timer on the high-resolution counter, in whole microseconds.
 //
 // With a label it prints "label: N ms" when it goes out of scope; with a
 // pointer to a total it adds the elapsed microseconds to it instead.

@@ -10,3 +10,10 @@
 // the memory is first touched. Advice only: buffers under 4 MB, kernels
 // without the feature and refusals are all left as they are.
 void AdviseHugePages(void* p, std::size_t bytes);
+
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
+// bytes (a multiple of kHugePageBytes) at a kHugePageBytes boundary, asking for
+// huge pages; null when the allocation fails. Freed by FreeHugePageAligned.
+void* AllocateHugePageAligned(std::size_t bytes);
+void FreeHugePageAligned(void* p);

@@ -1,5 +1,9 @@
 #include "Lib/Util/ThreadPool.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
 #include <climits>
 
@@ -36,8 +40,16 @@ ThreadPool& GetThreadPool() {
   return simPool;
 }
 
-ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads)
-    : m_work(std::make_unique<WorkGuard>(m_ioContext.get_executor())) {
+// The task queue: an io_context that the workers run, kept alive by a work
+// guard until the pool is destroyed.
+struct ThreadPool::Queue {
+  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  boost::asio::io_context ioContext;
+  std::unique_ptr<WorkGuard> work = std::make_unique<WorkGuard>(ioContext.get_executor());
+};
+
+ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads) : m_queue(std::make_unique<Queue>()) {
   LIB_ASSERT(numThreads > 0);
   try {
     m_threads.reserve(numThreads);
@@ -45,23 +57,25 @@ ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads)
   } catch (...) {
     // Workers still running at the end of the constructor would terminate the
     // process when m_threads is destroyed; with the guard gone they return.
-    m_work.reset();
+    m_queue->work.reset();
     for (std::thread& thread : m_threads) thread.join();
     throw;
   }
 }
 
 ThreadPool::~ThreadPool() {
-  m_work.reset();
+  m_queue->work.reset();
   for (std::thread& thread : m_threads) {
     if (thread.joinable()) thread.join();
   }
-  m_ioContext.stop();
+  m_queue->ioContext.stop();
 }
 
 bool ThreadPool::IsOwnWorker() const { return t_workerOf == this; }
 
 void ThreadPool::RunWorker() {
   t_workerOf = this;
-  m_ioContext.run();
+  m_queue->ioContext.run();
 }
+
+void ThreadPool::Post(std::function<void()> task) { boost::asio::post(m_queue->ioContext, std::move(task)); }

@@ -11,10 +11,6 @@
 #include "Lib/Util/MemTrack.h"
 #include "Lib/Util/ScopeGuard.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-
 #include <exception>
 #include <functional>
 #include <future>
@@ -92,10 +88,13 @@ class ThreadPool {
   bool IsOwnWorker() const;
   void RunWorker();
 
-  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+  // Hands a task to the workers. The queue lives in the source file, so that
+  // the platform headers behind it (<windows.h> and its macros) stay out of
+  // every file that includes this one.
+  void Post(std::function<void()> task);
 
-  boost::asio::io_context m_ioContext;
-  std::unique_ptr<WorkGuard> m_work;
+  struct Queue;
+  std::unique_ptr<Queue> m_queue;
   std::vector<std::thread> m_threads;
 };
 
@@ -187,6 +186,6 @@ std::future<std::invoke_result_t<std::decay_t<F>&>> ThreadPool::Enqueue(F&& f) {
   std::future<Result> future = task->get_future();
   const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
   const MemTrackTag tag = tags.empty() ? nullptr : tags.back();
-  boost::asio::post(m_ioContext, TaskWrapper<Result>{std::move(task), tag});
+  Post(TaskWrapper<Result>{std::move(task), tag});
   return future;
 }

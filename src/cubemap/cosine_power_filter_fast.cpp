@@ -48,6 +48,7 @@ namespace {
 
 enum class WeightMode { Linear, Series, SeriesPower, NearInteger, General };
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSeriesTerms = 12;
 
 // The exponent of the SeriesPower mode, whose squaring chain is unrolled at
@@ -88,7 +89,7 @@ Lobe makeLobe(float coneAngle, float cosinePower) {
   lobe.remainder = 0.0f;
   lobe.coneD = float(2.0 * (1.0 - double(lobe.cosCone)));
   const double reach = double(maxFaceAngle) + double(coneAngle);
-  lobe.cosFaceReach = reach < M_PI ? float(std::cos(reach) - 1e-5) : -2.0f;
+  lobe.cosFaceReach = reach < kPi ? float(std::cos(reach) - 1e-5) : -2.0f;
   lobe.colours = nullptr;
   const double maxDelta = 1.0 - double(lobe.cosCone) + 1e-5;
   if (cosinePower == 1.0f) {

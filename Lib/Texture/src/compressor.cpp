@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dds_writer.h"
+#include "file_system.h"
 #include "format_table.h"
 #include "level_writer.h"
 #include "mapped_output.h"
@@ -131,7 +132,7 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
     chainBytes += format->levelBytes(halvedExtent(description.width, mip), halvedExtent(description.height, mip));
   const uint64_t fileBytes = headerBytes + chainBytes * uint64_t(in.faceCount());
   std::unique_ptr<MappedOutput> mapped = MappedOutput::create(out.fileName.c_str(), fileBytes);
-  std::FILE* file = mapped ? nullptr : std::fopen(out.fileName.c_str(), "wb");
+  std::FILE* file = mapped ? nullptr : openFile(out.fileName.c_str(), "wb");
   if (!mapped && !file) return fail(Error_FileOpen);
   Error error = Error_FileWrite;
   bool ok = mapped || std::fwrite(header, 1, headerBytes, file) == headerBytes;
@@ -241,7 +242,7 @@ bool Compressor::outputHeader(TextureType type, int width, int height, int depth
   description.format = format;
   description.container = out.container;
 
-  out.file = std::fopen(out.fileName.c_str(), "wb");
+  out.file = openFile(out.fileName.c_str(), "wb");
   if (!out.file) return fail(Error_FileOpen);
   if (!writeDdsHeader(out.file, description)) {
     out.close();

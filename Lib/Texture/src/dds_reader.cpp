@@ -1,14 +1,12 @@
 // DdsFile: parses the headers once, then hands out checked byte ranges.
 #include <nvtt/dds_reader.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "dds_format.h"
 #include "dds_layout.h"
+#include "file_system.h"
 
 namespace nvtt {
 
@@ -16,11 +14,10 @@ bool DdsFile::open(const char* path) {
   m_file.reset();
   m_header = DdsHeaderInfo();
   if (!path) return false;
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path, "rb"));
+  std::unique_ptr<std::FILE, Closer> file(openFile(path, "rb"));
   if (!file) return false;
-  if (fseeko(file.get(), 0, SEEK_END) != 0) return false;
-  const off_t end = ftello(file.get());
-  if (end < 0 || fseeko(file.get(), 0, SEEK_SET) != 0) return false;
+  const int64_t end = fileLength(file.get());
+  if (end < 0 || !seekFile(file.get(), 0)) return false;
   const uint64_t fileSize = uint64_t(end);
   if (fileSize < dds::kLegacyDataOffset) return false;
 
@@ -70,7 +67,7 @@ bool DdsFile::open(const char* path) {
 bool DdsFile::readAt(uint64_t offset, void* dst, uint64_t size) const {
   if (!m_file || offset > m_header.fileSize || size > m_header.fileSize - offset) return false;
   if (size == 0) return true;
-  if (!dst || offset > uint64_t(INT64_MAX) || fseeko(m_file.get(), off_t(offset), SEEK_SET) != 0) return false;
+  if (!dst || !seekFile(m_file.get(), offset)) return false;
   return std::fread(dst, 1, size_t(size), m_file.get()) == size;
 }
 
@@ -78,16 +75,8 @@ bool DdsFile::withBytes(uint64_t offset, uint64_t size, const std::function<bool
   if (!m_file || offset > m_header.fileSize || size > m_header.fileSize - offset) return false;
   // Below this a copy costs less than setting up and tearing down a mapping.
   constexpr uint64_t kMapFrom = uint64_t(1) << 20;
-  if (size >= kMapFrom && size <= uint64_t(SIZE_MAX) && offset + size <= uint64_t(INT64_MAX)) {
-    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
-    const uint64_t start = offset / page * page;
-    const size_t length = size_t(offset + size - start);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fileno(m_file.get()), off_t(start));
-    if (map != MAP_FAILED) {
-      const bool ok = use(static_cast<const uint8_t*>(map) + (offset - start));
-      munmap(map, length);
-      return ok;
-    }
+  if (size >= kMapFrom) {
+    if (const std::unique_ptr<FileView> view = FileView::map(m_file.get(), offset, size)) return use(view->data());
   }
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size_t(size) : 1]);
   return readAt(offset, bytes.get(), size) && use(bytes.get());

@@ -30,13 +30,15 @@ class MappedOutput {
   bool finish(uint64_t keep);
 
  private:
-  MappedOutput(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  MappedOutput(intptr_t handle, uint64_t size) : handle_(handle), size_(size) {}
   void unmap();
 
-  int fd_;
+  intptr_t handle_;  // the platform's file descriptor or handle; kClosed once finished
   uint64_t size_;
   void* map_ = nullptr;
   uint64_t mapBytes_ = 0;
+
+  static constexpr intptr_t kClosed = -1;
 };
 
 }  // namespace nvtt

@@ -1,11 +1,10 @@
 // The allocator of raw texture values.
 #pragma once
 
-#include <sys/mman.h>
+#include "Lib/Util/HugePages.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 namespace tex_util {
@@ -15,7 +14,7 @@ namespace tex_util {
 template <class T>
 struct PixelAllocator {
   using value_type = T;
-  static constexpr size_t kHugePage = size_t(2) << 20;
+  static constexpr size_t kHugePage = kHugePageBytes;
 
   PixelAllocator() = default;
   template <class U>
@@ -26,18 +25,15 @@ struct PixelAllocator {
     const size_t bytes = n * sizeof(T);
     if (bytes < 8 * kHugePage) return static_cast<T*>(::operator new(bytes));
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    void* p = AllocateHugePageAligned(rounded);
     if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: ignored where unsupported
-#endif
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t n) {
     if (n * sizeof(T) < 8 * kHugePage)
       ::operator delete(p);
     else
-      std::free(p);
+      FreeHugePageAligned(p);
   }
   friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
   friend bool operator!=(const PixelAllocator&, const PixelAllocator&) { return false; }

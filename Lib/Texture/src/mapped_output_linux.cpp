@@ -1,3 +1,4 @@
+// Linux: an fd, reserved with fallocate and mapped with mmap.
 #include "mapped_output.h"
 
 #include <fcntl.h>
@@ -26,7 +27,7 @@ std::unique_ptr<MappedOutput> MappedOutput::create(const char* path, uint64_t si
 }
 
 MappedOutput::~MappedOutput() {
-  if (fd_ >= 0) finish(0);
+  if (handle_ != kClosed) finish(0);
 }
 
 void MappedOutput::unmap() {
@@ -37,10 +38,10 @@ void MappedOutput::unmap() {
 
 uint8_t* MappedOutput::window(uint64_t begin, uint64_t end) {
   unmap();
-  if (fd_ < 0 || begin >= end || end > size_) return nullptr;
+  if (handle_ == kClosed || begin >= end || end > size_) return nullptr;
   const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
   const uint64_t start = begin / page * page;
-  void* p = ::mmap(nullptr, size_t(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
+  void* p = ::mmap(nullptr, size_t(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, int(handle_), off_t(start));
   if (p == MAP_FAILED) return nullptr;
   // Large folios where the kernel and file system allow them: a fault then maps
   // up to 2 MB, and the encoders' threads stop queueing on the page cache's
@@ -52,11 +53,12 @@ uint8_t* MappedOutput::window(uint64_t begin, uint64_t end) {
 }
 
 bool MappedOutput::finish(uint64_t keep) {
-  if (fd_ < 0) return false;
+  if (handle_ == kClosed) return false;
   unmap();
-  bool ok = keep >= size_ || ::ftruncate(fd_, off_t(keep)) == 0;
-  if (::close(fd_) != 0) ok = false;
-  fd_ = -1;
+  const int fd = int(handle_);
+  bool ok = keep >= size_ || ::ftruncate(fd, off_t(keep)) == 0;
+  if (::close(fd) != 0) ok = false;
+  handle_ = kClosed;
   return ok;
 }
 

@@ -1,3 +1,4 @@
+// Linux: transparent huge pages, asked for with madvise.
 #include "huge_pages.h"
 
 #include <sys/mman.h>
