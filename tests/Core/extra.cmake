@@ -1,3 +1,5 @@
 # The translation tests compile their catalogs from .po texts at run time.
-find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
-target_compile_definitions(intl_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
+if(TARGET intl_tests)
+  find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
+  target_compile_definitions(intl_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
+endif()
