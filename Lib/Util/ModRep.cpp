@@ -1,12 +1,14 @@
 #include "Lib/Util/ModRep.h"
 
-#include "Lib/Core/exc_util.h"
+#include "Lib/Core/exc_report.h"
 #include "Lib/Util/io/FileIO.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
+#include <optional>
 
 // Constructed in this order at start-up, destroyed in reverse at exit.
 const std::string g_modPrefix = "";
@@ -53,32 +55,58 @@ bool IsDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// (name, version) for a directory name_version holding "mod.lua", version in
-// plain decimal; (entry, -1) for any other entry.
-std::pair<std::string, int> ParseModDirName(const std::string& dir, const std::string& entry) {
+bool IsPrefixChar(char c) { return c == '_' || c == '?' || c == '*' || c == '!'; }
+
+// (name, version) for an entry name_version whose version is in plain decimal:
+// only the form to_string gives back, no sign, no leading zeros, nothing behind.
+std::optional<std::pair<std::string, int>> SplitVersion(const std::string& entry) {
   const std::size_t split = entry.rfind('_');
-  if (split == std::string::npos) return {entry, -1};
+  if (split == std::string::npos) return std::nullopt;
   const char* const first = entry.data() + split + 1;
   const char* const last = entry.data() + entry.size();
   int version = 0;
   const auto [end, error] = std::from_chars(first, last, version);
-  // Only the form to_string gives back: no sign, no leading zeros, nothing behind.
   if (error != std::errc() || end != last || version < 0 || std::to_string(version) != std::string(first, last))
-    return {entry, -1};
-  if (!boost::filesystem::exists(dir + entry + "/mod.lua")) return {entry, -1};
-  return {entry.substr(0, split), version};
+    return std::nullopt;
+  return std::make_pair(entry.substr(0, split), version);
 }
 
+// (name, version) for a directory name_version holding "mod.lua"; (entry, -1)
+// for any other entry.
+std::pair<std::string, int> ParseModDirName(const std::string& dir, const std::string& entry) {
+  std::optional<std::pair<std::string, int>> mod = SplitVersion(entry);
+  if (!mod || !boost::filesystem::exists(dir + entry + "/mod.lua")) return {entry, -1};
+  return std::move(*mod);
+}
+
+// Whatever Boost reports fails the refresh the way the io functions fail: the
+// report on standard output, then io::ReadException with the path it could
+// not read.
 void ScanModDir(const std::string& dir, const std::string& prefix, bool strict, Found& found) {
-  if (!boost::filesystem::exists(dir)) return;
-  for (const std::string& entry : io::GetSubDirs(dir, true)) {
-    if (entry[0] == '_' || entry[0] == '?' || entry[0] == '*' || entry[0] == '!') continue;
-    std::pair<std::string, int> mod = ParseModDirName(dir, entry);
-    if (strict && mod.second < 0) continue;
-    // Every listed name must be one GetModDir takes.
-    if (!IsPlainName(mod.first)) continue;
-    found[prefix + mod.first].push_back(mod.second);
+  try {
+    if (!boost::filesystem::exists(dir)) return;
+    for (const std::string& entry : io::GetSubDirs(dir, true)) {
+      if (IsPrefixChar(entry[0])) continue;
+      std::pair<std::string, int> mod = ParseModDirName(dir, entry);
+      if (strict && mod.second < 0) continue;
+      // Every listed name must be one GetModDir takes.
+      if (!IsPlainName(mod.first)) continue;
+      found[prefix + mod.first].push_back(mod.second);
+    }
+  } catch (const boost::filesystem::filesystem_error& e) {
+    std::cout << exc_util::GetUnhandledExceptionReport().text << std::endl;
+    THROW_WITH_LOCATION(io::ReadException() << error_infos::io::FileName(e.path1().string())
+                                            << error_infos::ErrorMessage("Filesystem error"));
   }
+}
+
+enum class TreeKind { Mods, Dlcs, Versioned };
+
+// Whether GetModDir gives the directory entry of such a tree for some mod.
+bool IsModDirName(TreeKind kind, const std::string& entry) {
+  if (kind == TreeKind::Mods) return IsPlainName(entry) && !IsPrefixChar(entry[0]);
+  const std::optional<std::pair<std::string, int>> mod = SplitVersion(entry);
+  return mod && IsPlainName(mod->first) && (kind != TreeKind::Dlcs || mod->second == 1);
 }
 
 const char* const kWorkshopPageLink = "steam://url/CommunityFilePage/";
@@ -105,6 +133,8 @@ void ModRep::Refresh(const std::vector<std::pair<std::string, std::string>>& wor
 
   std::unordered_map<std::string, std::string> workshopId2path;
   for (const auto& item : workshopItems) {
+    // Any other id would carry a path, or no id at all, into the mod's name.
+    if (!IsDigits(item.first)) continue;
     const std::string key = g_workshopPrefix + item.first;
     const auto pr2 = workshopId2path.emplace(key, item.second);
     MODREP_ASSERT_AT(pr2.second, 98);
@@ -159,14 +189,22 @@ std::string ModRep::GetDlcDir(const std::string& dlcName) const { return ModDir(
 
 bool ModRep::IsModDirPath(const std::string& path, std::string& outName) const {
   if (HasParentComponent(path)) return false;
-  const std::pair<const std::string&, const std::string&> trees[] = {
-      {m_modPath, g_modPrefix}, {m_dlcPath, g_dlcPrefix}, {m_stagingPath, g_stagingPrefix}, {m_userdataModPath, g_userdataPrefix}};
-  for (const auto& tree : trees) {
-    const std::string& treeDir = tree.first;
-    if (path.compare(0, treeDir.size(), treeDir) != 0) continue;
-    const std::size_t pos1 = path.find('/', treeDir.size());
+  struct Tree {
+    const std::string& dir;
+    const std::string& prefix;
+    TreeKind kind;
+  };
+  const Tree trees[] = {{m_modPath, g_modPrefix, TreeKind::Mods},
+                        {m_dlcPath, g_dlcPrefix, TreeKind::Dlcs},
+                        {m_stagingPath, g_stagingPrefix, TreeKind::Versioned},
+                        {m_userdataModPath, g_userdataPrefix, TreeKind::Versioned}};
+  for (const Tree& tree : trees) {
+    if (path.compare(0, tree.dir.size(), tree.dir) != 0) continue;
+    const std::size_t pos1 = path.find('/', tree.dir.size());
     MODREP_ASSERT_AT(pos1 != std::string::npos, 172);
-    outName = tree.second + path.substr(treeDir.size(), pos1 - treeDir.size());
+    const std::string entry = path.substr(tree.dir.size(), pos1 - tree.dir.size());
+    if (!IsModDirName(tree.kind, entry)) continue;
+    outName = tree.prefix + entry;
     return true;
   }
   for (const auto& item : m_workshopId2path) {
@@ -186,7 +224,9 @@ std::string ModRep::GetModUrl(const std::string& name, int) const {
 
 std::string ModRep::GetWorkshopId(const std::string& name, int) const {
   MODREP_ASSERT_AT(!name.empty(), 216);
-  return name[0] == '*' ? name.substr(1) : std::string();
+  if (name[0] != '*') return std::string();
+  const std::string id = name.substr(1);
+  return IsDigits(id) ? id : std::string();
 }
 
 int ModRep::GetModSource(const std::string& name) const {

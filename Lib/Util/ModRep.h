@@ -25,7 +25,10 @@ class ModRep {
   ModRep(std::string stagingPath, std::string userdataModPath);
 
   // Rescans the mods, staging and user-data trees and registers the workshop
-  // items (id, directory ending in '/'). On failure the previous state stays.
+  // items (id, directory ending in '/'); an id that is not all decimal digits
+  // is skipped. A tree that cannot be read prints the exception report on
+  // standard output and throws io::ReadException with the path that failed.
+  // On failure the previous state stays.
   void Refresh(const std::vector<std::pair<std::string, std::string>>& workshopItems);
 
   // The mod's directory, ending in '/'; derived, not looked up on disk (but
@@ -35,11 +38,13 @@ class ModRep {
   std::string GetDlcDir(const std::string& dlcName) const;
 
   // A string test on path, not a containment check: no links are resolved.
-  // A path with a ".." component counts as outside. On true, outName is the
+  // A path with a ".." component counts as outside, and so does one in a
+  // directory that GetModDir gives for no mod. On true, outName is the
   // prefixed directory name of the mod the path lies in.
   bool IsModDirPath(const std::string& path, std::string& outName) const;
 
-  // The workshop page link of a workshop item whose id is all digits, else "".
+  // The workshop page link and the id of a workshop item whose id is all
+  // digits, else "".
   std::string GetModUrl(const std::string& name, int version) const;
   std::string GetWorkshopId(const std::string& name, int version) const;
   // 0 mods tree or DLC, 1 staging, 2 user data, 3 workshop.

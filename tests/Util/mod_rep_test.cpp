@@ -6,9 +6,16 @@
 #include "tests/Util/scratch_dir.h"
 
 #include <boost/exception/get_error_info.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <set>
 
 namespace {
@@ -41,6 +48,17 @@ void ExpectAssert(const std::function<void()>& call, const std::string& expressi
 }
 
 std::set<Mod> AsSet(const Mods& mods) { return std::set<Mod>(mods.begin(), mods.end()); }
+
+// The mod a host reads from a name IsModDirPath gives: a version in plain
+// decimal after the last '_', else none (-1).
+Mod ModOfDirName(const std::string& dirName) {
+  const std::size_t split = dirName.rfind('_');
+  if (split == std::string::npos) return {dirName, -1};
+  const std::string version = dirName.substr(split + 1);
+  const bool plain = !version.empty() && version.size() < 10 && (version == "0" || version[0] != '0') &&
+                     version.find_first_not_of("0123456789") == std::string::npos;
+  return plain ? Mod{dirName.substr(0, split), std::stoi(version)} : Mod{dirName, -1};
+}
 
 // A mod directory below the scratch directory, with or without "mod.lua".
 void MakeMod(const std::string& path, bool modLua) {
@@ -119,19 +137,83 @@ TEST(ScanVersions, SortedWithUnversionedFirst) {
   EXPECT_EQ(rep.GetModList(), (Mods{{"m", -1}, {"m", 2}, {"m", 10}}));
 }
 
-// A link to itself cannot be stat'ed: the listing fails with its report.
-TEST(ScanErrors, UnreadableEntryFailsAndKeepsState) {
-  ScratchDir scratch;
-  MakeMod("mods/alpha_3", true);
-  ModRep rep("st/", "ud/");
-  rep.Refresh({{"5", "W/5/"}});
-  boost::filesystem::create_symlink("loop", "mods/loop");
-  CoutCapture capture;
-  EXPECT_THROW(rep.Refresh({}), io::ReadException);
-  EXPECT_NE(capture.Text().find("Unhandled exception"), std::string::npos);
-  EXPECT_EQ(AsSet(rep.GetModList()), (std::set<Mod>{{"alpha", 3}, {"*5", 1}}));
-  EXPECT_EQ(rep.GetModDir("*5", 1), "W/5/");
+// --- Trees that cannot be read ---
+
+// Root reads through permission bits by these two capabilities; a process
+// without them obeys the bits like any user.
+void DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  syscall(SYS_capset, &header, data);
 }
+
+// Runs a refresh that must fail (in a child, which gives up the override) and
+// writes on standard error how it failed and whether the state stayed.
+[[noreturn]] void RefreshThatFails(ModRep& rep, const Mods& before) {
+  DropPermissionOverride();
+  std::string outcome = "no exception";
+  {
+    CoutCapture capture;
+    try {
+      rep.Refresh({{"6", "W/6/"}});
+    } catch (const io::ReadException& e) {
+      const std::string* path = boost::get_error_info<error_infos::io::FileName>(e);
+      outcome = "ReadException for " + (path ? *path : std::string("no path"));
+      if (capture.Text().find("Unhandled exception") == std::string::npos) outcome += ", no report";
+    }
+  }
+  if (rep.GetModList() != before) outcome += ", list changed";
+  std::string name;
+  if (!rep.IsModDirPath("W/5/a", name)) outcome += ", workshop item lost";
+  std::cerr << outcome;
+  std::exit(0);
+}
+
+struct FaultCase {
+  const char* name;
+  const char* stagingPath;
+  std::vector<std::string> dirs;  // made before the first refresh
+  const char* loop;               // becomes a link to itself, or null
+  const char* locked;             // loses every permission, or null
+  const char* failingPath;        // the path the exception names
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class RefreshFault : public testing::TestWithParam<FaultCase> {
+ protected:
+  ScratchDir m_scratch;
+};
+
+TEST_P(RefreshFault, ReachesTheCallerAsReadExceptionAndKeepsState) {
+  const FaultCase& c = GetParam();
+  MakeMod("mods/alpha_3", true);
+  for (const std::string& dir : c.dirs) MakeDir(dir);
+  ModRep rep(c.stagingPath, "ud/");
+  rep.Refresh({{"5", "W/5/"}});
+  const Mods before = rep.GetModList();
+  if (c.loop) {
+    boost::filesystem::remove_all(c.loop);
+    boost::filesystem::create_symlink(boost::filesystem::path(c.loop).filename(), c.loop);
+  }
+  if (c.locked) boost::filesystem::permissions(c.locked, boost::filesystem::no_perms);
+  EXPECT_EXIT(RefreshThatFails(rep, before), testing::ExitedWithCode(0),
+              std::string("^ReadException for ") + c.failingPath + "$");
+  if (c.locked) boost::filesystem::permissions(c.locked, boost::filesystem::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefreshFault,
+    testing::Values(
+        FaultCase{"UnreadableModDir", "st/", {}, nullptr, "mods/alpha_3", "mods/alpha_3/mod.lua"},
+        FaultCase{"LoopingModLua", "st/", {}, "mods/alpha_3/mod.lua", nullptr, "mods/alpha_3/mod.lua"},
+        FaultCase{"UnreadableModsTree", "st/", {}, nullptr, "mods", "mods/"},
+        // A link to itself cannot be stat'ed: the listing fails.
+        FaultCase{"LoopingEntryInModsTree", "st/", {}, "mods/loop", nullptr, "mods/"},
+        FaultCase{"LoopingTree", "st/", {}, "st", nullptr, "st/"},
+        FaultCase{"TreeBelowUnreadableDir", "locked/st/", {"locked/st"}, nullptr, "locked", "locked/st/"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // --- Workshop items ---
 
@@ -171,6 +253,48 @@ TEST(Workshop, RepeatedIdFailsAndKeepsPreviousState) {
   EXPECT_EQ(rep.GetModsAndDlcs(), before);
   EXPECT_EQ(rep.GetModDir("*5", 1), "W/5/");
   ExpectAssert([&] { rep.GetModDir("*6", 1); }, "it != m_workshopId2path.end()", 145);
+}
+
+struct HostileIdCase {
+  const char* name;
+  std::string id;
+};
+void PrintTo(const HostileIdCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileWorkshopId : public testing::TestWithParam<HostileIdCase> {
+ protected:
+  ScratchDir m_scratch;
+};
+
+// Only ids of decimal digits are items: any other would carry a path, or no
+// id at all, into the mod's name.
+TEST_P(HostileWorkshopId, IsSkipped) {
+  const std::string key = "*" + GetParam().id;
+  ModRep rep("st/", "ud/");
+  rep.Refresh({{"7", "W/7/"}, {GetParam().id, "W/hostile/"}});
+  EXPECT_EQ(rep.GetModList(), (Mods{{"*7", 1}}));
+  EXPECT_EQ(rep.GetModsAndDlcs(), (Mods{{"*7", 1}}));
+  std::string name = "unchanged";
+  EXPECT_FALSE(rep.IsModDirPath("W/hostile/a", name));
+  EXPECT_EQ(name, "unchanged");
+  ExpectAssert([&] { rep.GetModDir(key, 1); }, "it != m_workshopId2path.end()", 145);
+  EXPECT_EQ(rep.GetWorkshopId(key, 1), "");
+  EXPECT_EQ(rep.GetModUrl(key, 1), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, HostileWorkshopId,
+                         testing::Values(HostileIdCase{"Empty", ""}, HostileIdCase{"ParentPath", "../../etc"},
+                                         HostileIdCase{"Negative", "-1"}, HostileIdCase{"Plus", "+1"},
+                                         HostileIdCase{"NulThenPath", std::string("9\0/x", 4)},
+                                         HostileIdCase{"TrailingLetter", "12a"}, HostileIdCase{"LeadingSpace", " 12"}),
+                         [](const testing::TestParamInfo<HostileIdCase>& info) { return std::string(info.param.name); });
+
+TEST(Workshop, LeadingZerosAreDigits) {
+  ScratchDir scratch;
+  ModRep rep("st/", "ud/");
+  rep.Refresh({{"007", "W/007/"}});
+  EXPECT_EQ(rep.GetModList(), (Mods{{"*007", 1}}));
+  EXPECT_EQ(rep.GetWorkshopId("*007", 1), "007");
 }
 
 // --- Directories of names ---
@@ -265,6 +389,10 @@ TEST_P(ModDirPath, TellsTheModAPathLiesIn) {
   std::string name = "unchanged";
   EXPECT_EQ(rep.IsModDirPath(GetParam().path, name), GetParam().inside);
   EXPECT_EQ(name, GetParam().outName);
+  // The mod the name tells has the directory the path lies in.
+  if (GetParam().inside) {
+    EXPECT_THAT(GetParam().path, testing::StartsWith(rep.GetModDir(ModOfDirName(name))));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +401,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"DlcTree", "dlcs/extra_1/a", true, "_extra_1"},
                     PathCase{"StagingTree", "st/a_1/x", true, "?a_1"},
                     PathCase{"UserdataTree", "ud/u_0/", true, "!u_0"},
-                    PathCase{"EmptyDirName", "mods//x", true, ""},
+                    // Directories that GetModDir gives for no mod.
+                    PathCase{"EmptyDirName", "mods//x", false, "unchanged"},
+                    PathCase{"DotDirName", "mods/./x", false, "unchanged"},
+                    PathCase{"BackslashInDirName", "mods/a\\b/x", false, "unchanged"},
+                    PathCase{"DlcNameInModsTree", "mods/_x/a", false, "unchanged"},
+                    PathCase{"DlcWithoutVersion", "dlcs/extra/a", false, "unchanged"},
+                    PathCase{"DlcOtherVersion", "dlcs/extra_2/a", false, "unchanged"},
+                    PathCase{"DlcEmptyName", "dlcs/_1/a", false, "unchanged"},
+                    PathCase{"StagingWithoutVersion", "st/beta/x", false, "unchanged"},
+                    PathCase{"StagingLeadingZero", "st/a_01/x", false, "unchanged"},
+                    PathCase{"UserdataNegativeVersion", "ud/u_-1/x", false, "unchanged"},
                     PathCase{"Elsewhere", "elsewhere/x", false, "unchanged"},
                     PathCase{"NoTreePrefix", "mods", false, "unchanged"},
                     PathCase{"Workshop", "W/123/res/a.txt", true, "*123_1"},
@@ -301,6 +439,15 @@ TEST(ModDirPathChecks, ModsTreeIsTriedFirst) {
   std::string name;
   EXPECT_TRUE(rep.IsModDirPath("mods/st/a_1/x", name));
   EXPECT_EQ(name, "st");
+}
+
+// "_st" names no mod of the mods tree, so the path is the staging mod's.
+TEST(ModDirPathChecks, NextTreeWhenTheNameIsNoModsOfTheFirst) {
+  const ModRep rep("mods/_st/", "ud/");
+  std::string name;
+  EXPECT_TRUE(rep.IsModDirPath("mods/_st/a_1/x", name));
+  EXPECT_EQ(name, "?a_1");
+  EXPECT_EQ(rep.GetModDir("?a", 1), "mods/_st/a_1/");
 }
 
 // --- Names of mods ---

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <utility>
 
 // ScaleDown's checks report fixed line numbers, the ones that logs of programs
@@ -189,7 +190,14 @@ bool LTGA::Load(const std::string& path) {
     return false;
   }
 
-  m_pixels = new uint8_t[size];
+  // A file can back more than there is memory for: 168 MB of run-length
+  // packets fill 17 GB of pixels.
+  m_pixels = new (std::nothrow) uint8_t[size];
+  if (!m_pixels) {
+    std::cerr << "LTGA: unable to allocate " << size << " bytes\n";
+    Clear();
+    return false;
+  }
   const bool read = runLength ? DecodeRunLength(in, m_pixels, pixels, pixelBytes) : ReadData(in, m_pixels, size);
   if (!read) {
     Clear();

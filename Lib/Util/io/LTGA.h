@@ -4,7 +4,8 @@
 // Safe on untrusted files: LTGA::Load and ReadData never read or write outside
 // their buffers, allocate no more than the file's remaining bytes can fill,
 // and fail (false, a line on standard error) rather than report pixels they
-// never read. ScaleDown's preconditions are programmer errors (assertions).
+// never read; an allocation that fails is a failed load too. ScaleDown's
+// preconditions are programmer errors (assertions).
 #pragma once
 
 #include <cstdint>

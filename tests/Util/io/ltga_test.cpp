@@ -19,10 +19,23 @@
 
 namespace fs = std::filesystem;
 
+// GCC tells of AddressSanitizer by a macro, Clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LTGA_TEST_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define LTGA_TEST_ASAN 1
+#endif
+
+// Untouched pages never show in memory use, so only a cap shows whether a
+// header's claim was allocated. The sanitizers reserve far more address space
+// than an address-space cap, so there their own limit on one allocation
+// stands in for it.
+#ifdef LTGA_TEST_ASAN
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=2048"; }
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -260,25 +273,42 @@ INSTANTIATE_TEST_SUITE_P(
                        "ReadData: tried to read 167767045 bytes, got 5\n", true}),
     CaseName<TruncationCase>);
 
-// Exits with 0 when the load fails without throwing: an allocation of the
-// claimed 17 GB would throw std::bad_alloc under the cap.
-[[noreturn]] void LoadUnderAddressCap(const std::string& path) {
-  const rlimit cap{rlim_t(2) << 30, rlim_t(2) << 30};
-  setrlimit(RLIMIT_AS, &cap);
-  LTGA t;
-  std::exit(t.Load(path) ? 1 : 0);
+bool IsCleared(const LTGA& t) {
+  return !t.m_pixels && !t.m_bpp && !t.m_alphaBits && !t.m_height && !t.m_width &&
+         t.m_Type == LImageType::itUndefined && !t.m_loaded;
 }
 
-// Untouched pages never show in memory use, so only a cap on address space
-// shows whether a header's claim was allocated. The sanitizers reserve far
-// more address space than the cap, so there the fuzzer's malloc limit checks it.
-TEST_F(TgaFiles, HugeClaimsAllocateNothing) {
-  if (kSanitized) GTEST_SKIP() << "address-space cap needs a build without sanitizers";
-  const Bytes claims[] = {File({2, 65535, 65535, 32}, {}, {}), File({10, 65535, 65535, 32}, {}, RunPacket(128, kPixel))};
-  for (const Bytes& claim : claims) {
-    const std::string path = Write(claim);
-    EXPECT_EXIT(LoadUnderAddressCap(path), testing::ExitedWithCode(0), "tried to read");
+// Exits with 0 when the load fails, leaving the object cleared, without
+// throwing: under the cap, an allocation of 17 GB fails.
+[[noreturn]] void LoadUnderAllocationCap(const std::string& path) {
+  if (!kSanitized) {
+    const rlimit cap{rlim_t(2) << 30, rlim_t(2) << 30};
+    setrlimit(RLIMIT_AS, &cap);
   }
+  LTGA t;
+  const bool loaded = t.Load(path);
+  std::exit(!loaded && IsCleared(t) ? 0 : 1);
+}
+
+// 65535 x 65535 pixels of 32 bits claimed: 17 GB.
+const Bytes kHugeClaims[] = {File({2, 65535, 65535, 32}, {}, {}),
+                             File({10, 65535, 65535, 32}, {}, RunPacket(128, kPixel))};
+
+TEST_F(TgaFiles, HugeClaimsAllocateNothing) {
+  for (const Bytes& claim : kHugeClaims) {
+    const std::string path = Write(claim);
+    EXPECT_EXIT(LoadUnderAllocationCap(path), testing::ExitedWithCode(0), "tried to read");
+  }
+}
+
+// Run-length packets of 5 bytes fill 128 pixels each, so 168 MB back the
+// claim; the allocation can still fail, and that is a failed load too. The
+// file is sparse: it takes no room on disk.
+TEST_F(TgaFiles, FailedAllocationIsAFailedLoad) {
+  const std::string path = Write(kHugeClaims[1]);
+  fs::resize_file(path, 18 + (uint64_t(65535) * 65535 + 127) / 128 * 5);
+  EXPECT_EXIT(LoadUnderAllocationCap(path), testing::ExitedWithCode(0),
+              "LTGA: unable to allocate 17179344900 bytes\n$");
 }
 
 TEST_F(TgaFiles, OnlyTheWholeFileLoads) {
