@@ -38,7 +38,9 @@ double AtanOfUnit(double t) {
   return kAtanOfEighths[k] + (r + r * r2 * series);
 }
 
-double Atan2(double y, double x) {
+}  // namespace
+
+double PortableAtan2d(double y, double x) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   double a;
   if (ay <= ax) {
@@ -50,12 +52,10 @@ double Atan2(double y, double x) {
   return std::copysign(a, y);
 }
 
-}  // namespace
-
-float PortableAtan2(float y, float x) { return static_cast<float>(Atan2(y, x)); }
+float PortableAtan2(float y, float x) { return static_cast<float>(PortableAtan2d(y, x)); }
 
 float PortableAcos(float x) {
   // (1 - x)(1 + x) is exact in double for a float x: no cancellation near +-1.
   const double d = x;
-  return static_cast<float>(Atan2(std::sqrt((1.0 - d) * (1.0 + d)), d));
+  return static_cast<float>(PortableAtan2d(std::sqrt((1.0 - d) * (1.0 + d)), d));
 }

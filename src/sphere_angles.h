@@ -9,6 +9,8 @@
 
 // atan2(y, x) in [-pi, pi], with the C library's signs for zeros.
 float PortableAtan2(float y, float x);
+// The double it is rounded from, within two double ulps of the true angle.
+double PortableAtan2d(double y, double x);
 
 // acos(x) in [0, pi] for x in [-1, 1].
 float PortableAcos(float x);
