@@ -7,35 +7,42 @@ namespace {
 constexpr double kPi = 0x1.921fb54442d18p+1;
 constexpr double kHalfPi = 0x1.921fb54442d18p+0;
 
-// atan(k / 8), correctly rounded.
-constexpr double kAtanOfEighths[9] = {
-    0.0,
+// atan(k / 16), correctly rounded.
+constexpr double kAtanOfSixteenths[17] = {
+    0x0.0p+0,
+    0x1.ff55bb72cfdeap-5,
     0x1.fd5ba9aac2f6ep-4,
+    0x1.7b97b4bce5b02p-3,
     0x1.f5b75f92c80ddp-3,
+    0x1.362773707ebccp-2,
     0x1.6f61941e4def1p-2,
+    0x1.a64eec3cc23fdp-2,
     0x1.dac670561bb4fp-2,
+    0x1.0657e94db30d0p-1,
     0x1.1e00babdefeb4p-1,
+    0x1.345f01cce37bbp-1,
     0x1.4978fa3269ee1p-1,
+    0x1.5d58987169b18p-1,
     0x1.700a7c5784634p-1,
+    0x1.819d0b7158a4dp-1,
     0x1.921fb54442d18p-1,
 };
 
-// atan(t) for t in [0, 1]: atan(t) = atan(c) + atan((t - c) / (1 + t c)) with c
-// the nearest multiple of 1/8, which leaves |r| <= 1/16 for the odd series;
-// its terms past r^15 are below 2^-60 of r.
-double AtanOfUnit(double t) {
-  const int k = static_cast<int>(t * 8.0 + 0.5);
-  const double c = k * 0.125;
-  const double r = (t - c) / (1.0 + t * c);
-  const double r2 = r * r;
-  double series = -1.0 / 15.0;
-  series = series * r2 + 1.0 / 13.0;
-  series = series * r2 - 1.0 / 11.0;
-  series = series * r2 + 1.0 / 9.0;
-  series = series * r2 - 1.0 / 7.0;
-  series = series * r2 + 1.0 / 5.0;
-  series = series * r2 - 1.0 / 3.0;
-  return kAtanOfEighths[k] + (r + r * r2 * series);
+// atan(a / b) for 0 <= a <= b, b > 0: atan(a / b) = atan(c) + atan(r) with c
+// the multiple of 1/16 nearest a / b and r = (a - c b) / (b + c a), which
+// leaves |r| <= 1/32 (and a little) for the odd series; its terms past r^11
+// are below 2^-59 of r. c b and c a are exact, so r costs one division; the
+// series is summed in two halves (Estrin) to shorten its chain.
+double AtanOfRatio(double a, double b) {
+  // Any c near a / b will do: the float quotient picks it cheaply.
+  const int k = static_cast<int>(static_cast<float>(a) * 16.0f / static_cast<float>(b) + 0.5f);
+  const double c = k * 0.0625;
+  const double r = (a - c * b) / (b + c * a);
+  const double z = r * r;
+  const double z2 = z * z;
+  const double low = -1.0 / 3.0 + z * (1.0 / 5.0);
+  const double high = (-1.0 / 7.0 + z * (1.0 / 9.0)) + z2 * (-1.0 / 11.0);
+  return kAtanOfSixteenths[k] + (r + r * z * (low + z2 * high));
 }
 
 }  // namespace
@@ -44,9 +51,9 @@ double PortableAtan2d(double y, double x) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   double a;
   if (ay <= ax) {
-    a = ax == 0.0 ? 0.0 : AtanOfUnit(ay / ax);
+    a = ax == 0.0 ? 0.0 : AtanOfRatio(ay, ax);
   } else {
-    a = kHalfPi - AtanOfUnit(ax / ay);
+    a = kHalfPi - AtanOfRatio(ax, ay);
   }
   if (std::signbit(x)) a = kPi - a;
   return std::copysign(a, y);
