@@ -16,6 +16,8 @@ target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
 
 # Windows 10 interfaces; <windows.h> without its min/max macros and rarely used parts.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX)
+# 64-bit off_t, and stat and fstat with 64-bit sizes, as on Linux.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 if(ENVCUBE_TESTS)
   set(ENVCUBE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian: googletest)")
