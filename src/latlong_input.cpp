@@ -6,7 +6,7 @@
 #include "Lib/Util/ThreadPool.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/failure.h"
-#include "src/sphere_angles.h"
+#include "Lib/Util/portable_math.h"
 #include "src/texel_direction.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Lib/Util/ThreadPool.h"
+#include "Lib/Util/portable_math.h"
 
 namespace nvtt2 {
 
@@ -49,7 +50,7 @@ Vector3 texelDirection(int face, uint32_t x, uint32_t y, uint32_t edgeLength, Ed
   return Vector3{d.x * inv, d.y * inv, d.z * inv};
 }
 
-double areaElement(double x, double y) { return std::atan2(x * y, std::sqrt(x * x + y * y + 1.0)); }
+double areaElement(double x, double y) { return PortableAtan2d(x * y, std::sqrt(x * x + y * y + 1.0)); }
 
 float solidAngleTerm(uint32_t x, uint32_t y, double inverseEdge) {
   const double u = (double(x) + 0.5) * 2.0 * inverseEdge - 1.0;

@@ -1,4 +1,4 @@
-#include "src/sphere_angles.h"
+#include "Lib/Util/portable_math.h"
 
 #include <cmath>
 
