@@ -94,6 +94,19 @@ std::string HeaderField(const std::string& header, const std::string& key, const
   return header.substr(begin, header.find_first_of(separators, begin) - begin);
 }
 
+// A charset name from the file, fit for a line of its own: bytes outside
+// printable ASCII as \xNN escapes.
+std::string Printable(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string printable;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E && c != '\\') printable += c;
+    else printable += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+  }
+  return printable;
+}
+
 // Encoding names as Boost.Locale compares them: letters and digits, lower case.
 std::string Normalized(const std::string& encoding) {
   std::string result;
@@ -122,17 +135,17 @@ std::string TextsFault(const MoBytes& mo, const Layout& layout, const std::strin
   try {
     conv::to_utf<wchar_t>("", "", charset, conv::stop);
   } catch (const conv::invalid_charset_error&) {
-    return "unknown charset \"" + charset + "\"";
+    return "unknown charset \"" + Printable(charset) + "\"";
   }
   const bool recode = Normalized(charset) != Normalized(localeEncoding);
   for (std::uint64_t i = 0; i < layout.count; ++i) {
     const char* original = mo.At(TextAt(mo, layout.originals, i).offset);
     if (!Decodes(original, original + std::strlen(original), charset))
-      return Numbered("original string", i) + " not valid in " + charset;
+      return Numbered("original string", i) + " not valid in " + Printable(charset);
     const Text text = TextAt(mo, layout.translations, i);
     const char* translation = mo.At(text.offset);
     if (!Decodes(translation, translation + text.length, charset))
-      return Numbered("translation", i) + " not valid in " + charset;
+      return Numbered("translation", i) + " not valid in " + Printable(charset);
     if (!recode) continue;
     try {
       conv::between(translation, translation + text.length, localeEncoding, charset, conv::stop);

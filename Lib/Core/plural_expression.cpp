@@ -88,6 +88,8 @@ class Parser {
   }
   [[noreturn]] void Unexpected() const {
     if (m_token == Token::End) throw Refusal{"unexpected end"};
+    const auto byte = static_cast<unsigned char>(*m_start);
+    if (byte < 0x20 || byte > 0x7E) Refuse("unexpected byte " + std::to_string(byte));
     Refuse("unexpected \"" + std::string(m_start, m_at) + "\"");
   }
   void Expect(Token token) {

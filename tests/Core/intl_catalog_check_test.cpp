@@ -4,6 +4,7 @@
 
 #include "Lib/Util/ModRep.h"
 #include "tests/Core/capture_cout.h"
+#include "tests/Core/repeated_text.h"
 #include "tests/Util/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,13 @@ namespace {
 
 const char* const kLocale = "de_DE.UTF-8";
 const char* const kDomain = "main";
-const std::string kHeader = "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=(n != 1);\n";
 
 std::string Plural(const std::string& one, const std::string& many) { return one + '\0' + many; }
+std::string WithPlural(const std::string& expression, int forms = 2) {
+  return "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=" + std::to_string(forms) +
+         "; plural=" + expression + ";\n";
+}
+const std::string kHeader = WithPlural("(n != 1)");
 
 // gettext's hash of a key (up to its first NUL).
 std::uint32_t HashPjw(const std::string& key) {
@@ -43,8 +48,7 @@ class MoImage {
     while (slots && !IsPrime(slots)) ++slots;
     const std::size_t hash = Table(2 * m_count);
     bytes.assign(hash + 4 * slots, '\0');
-    for (std::uint32_t word : {0x950412deu, 0u, m_count, 28u, Table(m_count), slots, std::uint32_t(hash)})
-      Append(word);
+    for (std::uint32_t word : {0x950412deu, 0u, m_count, 28u, Table(m_count), slots, std::uint32_t(hash)}) Append(word);
     for (int table = 0; table < 2; ++table) {
       for (std::uint32_t i = 0; i < m_count; ++i) {
         const std::string& s = table == 0 ? entries[i].first : entries[i].second;
@@ -110,8 +114,9 @@ MoImage ModCatalog(const std::string& mod, const std::string& header = kHeader) 
 class IntlCatalogs : public testing::Test {
  protected:
   void SetUp() override {
-    WriteCatalog("base", MoImage({{"", kHeader}, {"hello", "base hello"}, {Plural("apple", "apples"),
-                                                                             Plural("base Apfel", "base Äpfel")}}));
+    WriteCatalog("base", MoImage({{"", kHeader},
+                                  {"hello", "base hello"},
+                                  {Plural("apple", "apples"), Plural("base Apfel", "base Äpfel")}}));
     GetTextInit(kLocale, "base", kDomain, "extra");
   }
   void TearDown() override { GetTextClearMods(); }
@@ -127,15 +132,6 @@ class IntlCatalogs : public testing::Test {
   ScratchDir m_scratch;
   ModRep m_rep{"staging/", "userdata/"};
 };
-
-std::string WithPlural(const std::string& expression) {
-  return "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=" + expression + ";\n";
-}
-std::string Repeated(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 struct SpoiltCase {
   const char* name;
@@ -170,7 +166,8 @@ TEST_P(IntlSpoiltCatalog, IsSkippedWithOneLine) {
   EXPECT_EQ(errors, "Skipped catalog \"" + CatalogPath("mods/Bad/res/strings") + "\": " + GetParam().reason + "\n");
   EXPECT_EQ(GetText("hello"), "Good1 hello");
   EXPECT_EQ(GetText("Bad only"), "Bad only");
-  for (int n : {INT_MIN, -1, 0, 1, 2, INT_MAX}) EXPECT_EQ(GetTextN("apple", "apples", n), "Good1 " + std::string(n == 1 ? "Apfel" : "Äpfel"));
+  for (int n : {INT_MIN, -1, 0, 1, 2, INT_MAX})
+    EXPECT_EQ(GetTextN("apple", "apples", n), "Good1 " + std::string(n == 1 ? "Apfel" : "Äpfel"));
   GetTextClearMods();
   EXPECT_EQ(GetText("hello"), "base hello");
 }
@@ -179,11 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IntlSpoiltCatalog,
     testing::Values(
         SpoiltCase{"Sound", [] { return ModCatalog("Bad"); }, ""},
-        SpoiltCase{"BigEndianIsSound", [] {
-                     return MoImage({{"", kHeader}, {"hello", "Bad hello"}, {"Bad only", "Bad text"},
-                                     {Plural("apple", "apples"), Plural("Bad Apfel", "Bad Äpfel")}}, true);
-                   }, ""},
-        SpoiltCase{"Empty", [] { return Spoilt([](MoImage& m) { m.bytes.clear(); }); }, "shorter than the 28-byte header"},
+        SpoiltCase{"BigEndianIsSound",
+                   [] {
+                     return MoImage({{"", kHeader},
+                                     {"hello", "Bad hello"},
+                                     {"Bad only", "Bad text"},
+                                     {Plural("apple", "apples"), Plural("Bad Apfel", "Bad Äpfel")}},
+                                    true);
+                   },
+                   ""},
+        SpoiltCase{"Empty", [] { return Spoilt([](MoImage& m) { m.bytes.clear(); }); },
+                   "shorter than the 28-byte header"},
         SpoiltCase{"CutInItsHeader", [] { return Spoilt([](MoImage& m) { m.bytes.resize(27); }); },
                    "shorter than the 28-byte header"},
         SpoiltCase{"CutInItsLastString", [] { return Spoilt([](MoImage& m) { m.bytes.pop_back(); }); },
@@ -207,27 +210,43 @@ INSTANTIATE_TEST_SUITE_P(
         SpoiltCase{"KeyOffsetFarBeyondTheEnd",
                    [] { return Spoilt([](MoImage& m) { m.SetWord(m.Original(1) + 4, 0xFFFFFFF0u); }); },
                    "original string 1 past the end of the file"},
-        SpoiltCase{"ValueOffsetPlusLengthWraps", [] {
-                     return Spoilt([](MoImage& m) { m.SetWord(m.Translation(1), 0x100000000 - m.Word(m.Translation(1) + 4) + 2); });
-                   }, "translation 1 past the end of the file"},
-        SpoiltCase{"ValueWithoutItsNul", [] {
+        SpoiltCase{"ValueOffsetPlusLengthWraps",
+                   [] {
                      return Spoilt([](MoImage& m) {
-                       m.bytes[m.Word(m.Translation(1) + 4) + m.Word(m.Translation(1))] = 'x';
+                       m.SetWord(m.Translation(1), 0x100000000 - m.Word(m.Translation(1) + 4) + 2);
                      });
-                   }, "translation 1 not NUL-terminated"},
-        SpoiltCase{"ValuesSharingOneText", [] {
+                   },
+                   "translation 1 past the end of the file"},
+        SpoiltCase{"ValueWithoutItsNul",
+                   [] {
+                     return Spoilt(
+                         [](MoImage& m) { m.bytes[m.Word(m.Translation(1) + 4) + m.Word(m.Translation(1))] = 'x'; });
+                   },
+                   "translation 1 not NUL-terminated"},
+        SpoiltCase{"ValuesSharingOneText",
+                   [] {
                      MoImage image({{"", kHeader}, {"a", std::string(300, 'a')}, {"b", "b"}});
                      image.SetWord(image.Translation(2), image.Word(image.Translation(1)));
                      image.SetWord(image.Translation(2) + 4, image.Word(image.Translation(1) + 4));
                      return image;
-                   }, "strings overlap"},
-        SpoiltCase{"NoCharset", [] { return ModCatalog("Bad", "Content-Type: text/plain\n"); }, "no charset in the header"},
+                   },
+                   "strings overlap"},
+        SpoiltCase{"NoCharset", [] { return ModCatalog("Bad", "Content-Type: text/plain\n"); },
+                   "no charset in the header"},
         SpoiltCase{"UnknownCharset", [] { return ModCatalog("Bad", "Content-Type: text/plain; charset=CHARSET\n"); },
                    "unknown charset \"CHARSET\""},
+        SpoiltCase{"UnknownCharsetOfControlBytes",
+                   [] { return ModCatalog("Bad", "Content-Type: text/plain; charset=\x1B[2J\\\n"); },
+                   "unknown charset \"\\x1B[2J\\x5C\""},
         SpoiltCase{"InvalidUtf8InATranslation",
-                   [] { return MoImage({{"", kHeader}, {"hello", "Bad \xC3("}}); }, "translation 1 not valid in UTF-8"},
+                   [] {
+                     return MoImage({{"", kHeader}, {"hello", "Bad \xC3("}});
+                   },
+                   "translation 1 not valid in UTF-8"},
         SpoiltCase{"InvalidUtf8InAnOriginal",
-                   [] { return MoImage({{"", kHeader}, {"hello \xED\xA0\x80", "Bad hello"}}); },
+                   [] {
+                     return MoImage({{"", kHeader}, {"hello \xED\xA0\x80", "Bad hello"}});
+                   },
                    "original string 1 not valid in UTF-8"},
         SpoiltCase{"PluralLiteralOutOfRange", [] { return ModCatalog("Bad", WithPlural("2147483648/-1")); },
                    "plural expression: literal out of range at byte 0"},
@@ -261,8 +280,8 @@ TEST_F(IntlCatalogs, ATranslationTheLocaleCannotHoldIsSkipped) {
   GetTextInit("de_DE.ISO-8859-1", "base", kDomain, "extra");
   WriteCatalog("mods/Euro/res/strings", MoImage({{"", kHeader}, {"price", "5 €"}}));
   WriteCatalog("mods/Umlaut/res/strings", MoImage({{"", kHeader}, {"hello", "Grüß"}}));
-  EXPECT_EQ(InitMods({{"Euro", -1}, {"Umlaut", -1}}),
-            "Skipped catalog \"" + CatalogPath("mods/Euro/res/strings") + "\": translation 1 cannot be written in iso-8859-1\n");
+  EXPECT_EQ(InitMods({{"Euro", -1}, {"Umlaut", -1}}), "Skipped catalog \"" + CatalogPath("mods/Euro/res/strings") +
+                                                          "\": translation 1 cannot be written in iso-8859-1\n");
   EXPECT_EQ(GetText("price"), "price");
   EXPECT_EQ(GetText("hello"), "Gr\xFC\xDF");
 }
@@ -290,10 +309,12 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
 class IntlCatalogLayout : public IntlCatalogs, public testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(IntlCatalogLayout, GivesTheSameTexts) {
-  WriteCatalog("mods/M/res/strings",
-               MoImage({{"", kHeader}, {"hello", "M hello"}, {"menu\4Open", "M Öffnen"}, {"Open", "M Öffnen (Datei)"},
-                        {Plural("apple", "apples"), Plural("M Apfel", "M Äpfel")}},
-                       GetParam().bigEndian, GetParam().hashed));
+  WriteCatalog("mods/M/res/strings", MoImage({{"", kHeader},
+                                              {"hello", "M hello"},
+                                              {"menu\4Open", "M Öffnen"},
+                                              {"Open", "M Öffnen (Datei)"},
+                                              {Plural("apple", "apples"), Plural("M Apfel", "M Äpfel")}},
+                                             GetParam().bigEndian, GetParam().hashed));
   EXPECT_EQ(InitMods({{"M", -1}}), "");
   EXPECT_EQ(GetText("hello"), "M hello");
   EXPECT_EQ(GetTextC("menu", "Open"), "M Öffnen");
@@ -327,8 +348,7 @@ class IntlPluralForms : public IntlCatalogs, public testing::WithParamInterface<
 TEST_P(IntlPluralForms, FollowTheExpression) {
   std::string forms;
   for (int i = 0; i < GetParam().forms; ++i) forms += (i ? std::string(1, '\0') : "") + "form " + std::to_string(i);
-  WriteCatalog("plural", MoImage({{"", "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=" +
-                                           std::to_string(GetParam().forms) + "; plural=" + GetParam().expression + ";\n"},
+  WriteCatalog("plural", MoImage({{"", WithPlural(GetParam().expression, GetParam().forms)},
                                   {Plural("apple", "apples"), forms}}));
   CerrCapture capture;
   GetTextInit(kLocale, "plural", kDomain, "extra");
@@ -348,9 +368,16 @@ INSTANTIATE_TEST_SUITE_P(
         PluralCase{"French", "n>1", 2, [](int n) { return n > 1; }},
         PluralCase{"Single", "0", 1, [](int) { return 0; }},
         PluralCase{"Russian", "(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2)", 3,
-                   [](int n) { return n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2; }},
-        PluralCase{"Arabic", "n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5", 6,
-                   [](int n) { return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n % 100 >= 3 && n % 100 <= 10 ? 3 : n % 100 >= 11 ? 4 : 5; }},
+                   [](int n) {
+                     return n % 10 == 1 && n % 100 != 11                                    ? 0
+                            : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1
+                                                                                            : 2;
+                   }},
+        PluralCase{
+            "Arabic", "n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5", 6,
+            [](int n) {
+              return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n % 100 >= 3 && n % 100 <= 10 ? 3 : n % 100 >= 11 ? 4 : 5;
+            }},
         PluralCase{"Quotients", "n/10%3 + !(n%7) * 2 - 1", 8, [](int n) { return n / 10 % 3 + !(n % 7) * 2 - 1; }},
         PluralCase{"OutOfRangeFormsFallBack", "n%5", 3, [](int n) { return n % 5; }}),
     [](const testing::TestParamInfo<PluralCase>& info) { return std::string(info.param.name); });

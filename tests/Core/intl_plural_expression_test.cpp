@@ -1,14 +1,10 @@
 #include "Lib/Core/plural_expression.h"
 
+#include "tests/Core/repeated_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string Repeated(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 struct PluralCase {
   const char* name;
@@ -28,17 +24,18 @@ const std::string kBreton =
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, PluralExpression,
-    testing::Values(
-        PluralCase{"Germanic", "(n != 1)", ""}, PluralCase{"Zero", "0", ""}, PluralCase{"French", "n>1", ""},
-        PluralCase{"Polish", "(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2)", ""},
-        PluralCase{"Breton", kBreton, ""}, PluralCase{"Blanks", " \tn\t!= 1 ", ""},
-        PluralCase{"AllOperators", "!(n <= 1) + n * 3 - n / 7 % 2 >= n || n == 2 && n < 4 ? n > 5 : 0", ""},
-        PluralCase{"LargestLiteral", "n % 2147483647", ""}, PluralCase{"StopsAtNul", std::string("n\0 ?", 4), ""},
-        PluralCase{"LongestText", "n" + Repeated(" ", 1023), ""},
-        PluralCase{"DeepestParentheses", Repeated("(", 63) + "n" + Repeated(")", 63), ""},
-        PluralCase{"DeepestNots", Repeated("!", 63) + "n", ""},
-        PluralCase{"DeepestConditionals", Repeated("n?", 63) + "1" + Repeated(":0", 63), ""},
-        PluralCase{"LongestChain", Repeated("n+", 63) + "n", ""}),
+    testing::Values(PluralCase{"Germanic", "(n != 1)", ""}, PluralCase{"Zero", "0", ""},
+                    PluralCase{"French", "n>1", ""},
+                    PluralCase{"Polish", "(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2)", ""},
+                    PluralCase{"Breton", kBreton, ""}, PluralCase{"Blanks", " \tn\t!= 1 ", ""},
+                    PluralCase{"AllOperators", "!(n <= 1) + n * 3 - n / 7 % 2 >= n || n == 2 && n < 4 ? n > 5 : 0", ""},
+                    PluralCase{"LargestLiteral", "n % 2147483647", ""},
+                    PluralCase{"StopsAtNul", std::string("n\0 ?", 4), ""},
+                    PluralCase{"LongestText", "n" + Repeated(" ", 1023), ""},
+                    PluralCase{"DeepestParentheses", Repeated("(", 63) + "n" + Repeated(")", 63), ""},
+                    PluralCase{"DeepestNots", Repeated("!", 63) + "n", ""},
+                    PluralCase{"DeepestConditionals", Repeated("n?", 63) + "1" + Repeated(":0", 63), ""},
+                    PluralCase{"LongestChain", Repeated("n+", 63) + "n", ""}),
     [](const testing::TestParamInfo<PluralCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,17 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         PluralCase{"Shift", "n << 2", "unexpected \"<<\" at byte 2"},
         PluralCase{"Complement", "~n", "unexpected \"~\" at byte 0"},
         PluralCase{"OtherVariable", "m != 1", "unexpected \"m\" at byte 0"},
+        PluralCase{"ControlByte", "n\x1B", "unexpected byte 27 at byte 1"},
         PluralCase{"TwoVariables", "nn", "unexpected \"n\" at byte 1"},
         PluralCase{"Assignment", "n = 1", "unexpected \"=\" at byte 2"},
         PluralCase{"UnclosedParenthesis", "(n != 1", "unexpected end"},
         PluralCase{"ExtraParenthesis", "n != 1)", "unexpected \")\" at byte 6"},
         PluralCase{"MissingElse", "n ? 1", "unexpected end"},
-        PluralCase{"DeepParentheses", Repeated("(", 64) + "n" + Repeated(")", 64), "nested deeper than 64 levels at byte 63"},
+        PluralCase{"DeepParentheses", Repeated("(", 64) + "n" + Repeated(")", 64),
+                   "nested deeper than 64 levels at byte 63"},
         PluralCase{"DeepNots", Repeated("!", 64) + "n", "nested deeper than 64 levels at byte 63"},
         PluralCase{"DeepConditionals", Repeated("n?", 64) + "1" + Repeated(":0", 64),
                    "nested deeper than 64 levels at byte 127"},
         PluralCase{"LongChain", Repeated("n+", 64) + "n", "nested deeper than 64 levels at byte 129"},
-        PluralCase{"TenThousandParentheses", Repeated("(", 10000) + "n" + Repeated(")", 10000), "longer than 1024 bytes"},
+        PluralCase{"TenThousandParentheses", Repeated("(", 10000) + "n" + Repeated(")", 10000),
+                   "longer than 1024 bytes"},
         PluralCase{"MillionTerms", Repeated("n+", 1000000) + "n", "longer than 1024 bytes"}),
     [](const testing::TestParamInfo<PluralCase>& info) { return std::string(info.param.name); });
 
