@@ -1,4 +1,4 @@
-// Catalogs built byte by byte, sound and spoiled, through GetTextInit and
+// Catalogs built byte by byte, sound and spoilt, through GetTextInit and
 // GetTextInitMods.
 #include "Lib/Core/Intl.h"
 
@@ -104,11 +104,12 @@ void WriteCatalog(const std::string& messagesPath, const MoImage& image) {
   WriteFile(CatalogPath(messagesPath), image.bytes);
 }
 
-MoImage ModCatalog(const std::string& mod, const std::string& header = kHeader) {
+MoImage ModCatalog(const std::string& mod, const std::string& header = kHeader, bool bigEndian = false) {
   return MoImage({{"", header},
                   {"hello", mod + " hello"},
                   {mod + " only", mod + " text"},
-                  {Plural("apple", "apples"), Plural(mod + " Apfel", mod + " Äpfel")}});
+                  {Plural("apple", "apples"), Plural(mod + " Apfel", mod + " Äpfel")}},
+                 bigEndian);
 }
 
 class IntlCatalogs : public testing::Test {
@@ -176,15 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IntlSpoiltCatalog,
     testing::Values(
         SpoiltCase{"Sound", [] { return ModCatalog("Bad"); }, ""},
-        SpoiltCase{"BigEndianIsSound",
-                   [] {
-                     return MoImage({{"", kHeader},
-                                     {"hello", "Bad hello"},
-                                     {"Bad only", "Bad text"},
-                                     {Plural("apple", "apples"), Plural("Bad Apfel", "Bad Äpfel")}},
-                                    true);
-                   },
-                   ""},
+        SpoiltCase{"BigEndianIsSound", [] { return ModCatalog("Bad", kHeader, true); }, ""},
         SpoiltCase{"Empty", [] { return Spoilt([](MoImage& m) { m.bytes.clear(); }); },
                    "shorter than the 28-byte header"},
         SpoiltCase{"CutInItsHeader", [] { return Spoilt([](MoImage& m) { m.bytes.resize(27); }); },
