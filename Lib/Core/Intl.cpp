@@ -1,11 +1,16 @@
 #include "Lib/Core/Intl.h"
 
+#include "Lib/Core/checked_catalog_reader.h"
 #include "Lib/Core/exc_util.h"
 #include "Lib/Util/ModRep.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/locale/generator.hpp>
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/info.hpp>
 #include <boost/locale/message.hpp>
+
+#include <functional>
 
 // Constructed in this order at start-up, destroyed in reverse at exit.
 std::string g_localeName;
@@ -17,13 +22,29 @@ std::vector<std::locale> g_modLocales;
 namespace {
 using Message = boost::locale::basic_message<char>;
 
-// The first domain added gets index 0; an equal second one is not added again.
+// The generator would let Boost.Locale read the catalogs itself, unchecked:
+// it makes every facet but the message facets, which are made here as its
+// backend makes them, with the catalogs read through CheckedCatalogReader.
+// The first domain gets index 0; an equal second one is not added again.
 std::locale Generate(const std::string& messagesPath) {
+  namespace gettext = boost::locale::gnu_gettext;
   boost::locale::generator generator;
-  generator.add_messages_domain(g_messageDomain);
-  generator.add_messages_domain(g_secondDomain);
-  generator.add_messages_path(messagesPath);
-  return generator.generate(std::locale::classic(), g_localeName);
+  generator.categories(boost::locale::all_categories & ~boost::locale::message_facet);
+  const std::locale locale = generator.generate(std::locale::classic(), g_localeName);
+
+  const auto& info = std::use_facet<boost::locale::info>(locale);
+  gettext::messages_info messages;
+  messages.language = info.language();
+  messages.country = info.country();
+  messages.variant = info.variant();
+  messages.encoding = info.encoding();
+  messages.domains.emplace_back(g_messageDomain);
+  if (g_secondDomain != g_messageDomain) messages.domains.emplace_back(g_secondDomain);
+  messages.paths.push_back(messagesPath);
+  CheckedCatalogReader reader;  // the facets read their catalogs while they are made
+  messages.callback = std::ref(reader);
+  const std::locale narrow(locale, gettext::create_messages_facet<char>(messages));
+  return std::locale(narrow, gettext::create_messages_facet<wchar_t>(messages));
 }
 
 bool HasCatalogs(const std::locale& locale) { return std::has_facet<boost::locale::message_format<char>>(locale); }

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_mo_catalog PRIVATE CatalogCheck)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_plural_expression PRIVATE CatalogCheck)
