@@ -392,8 +392,6 @@ TEST(Compressor, ErrorsReachTheHandlerAndFail) {
 
   EXPECT_FALSE(processImage(missingDir, nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1, fill, &errors));
   EXPECT_EQ(errors, E{nvtt::Error_FileOpen});
-  EXPECT_FALSE(processImage("/dev/full", nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1, fill, &errors));
-  EXPECT_EQ(errors, E{nvtt::Error_FileWrite});
   EXPECT_FALSE(processImage(ddstest::tempPath("unorm.dds"), nvtt::TextureType_2D, 4, 4, 7, 0,
                             [](nvtt::CompressionOptions&) {}, -1, fill, &errors));  // 8-bit unorm: not offered
   EXPECT_EQ(errors, E{nvtt::Error_UnsupportedOutputFormat});
@@ -463,14 +461,27 @@ TEST(Compressor, ErrorsReachTheHandlerAndFail) {
     EXPECT_EQ(out.handler.errors.size(), 6u);
     EXPECT_EQ(ddstest::readFile(ddstest::tempPath("declared.dds")).size(), 128u + 6 * (16 + 4) * 8);
   }
-  {
-    SCOPED_TRACE("compress on a full disk");
-    Output out("/dev/full");
-    ASSERT_TRUE(compressor.outputHeader(nvtt::TextureType_2D, 4, 4, 1, 1, 1, false, bc6, out.options));
-    EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, planes.data(), bc6, out.options));
-    EXPECT_EQ(out.handler.errors, E{nvtt::Error_FileWrite});
-  }
   EXPECT_STRNE(nvtt::errorString(nvtt::Error_FileOpen), nvtt::errorString(nvtt::Error_FileWrite));
+}
+
+TEST(Compressor, WritesThatFailReachTheHandlerAndFail) {
+  const std::string full = test_platform::FullDevice();
+  if (full.empty()) GTEST_SKIP() << "Windows has no device that fails every write, as /dev/full does";
+  using E = std::vector<nvtt::Error>;
+  std::vector<nvtt::Error> errors;
+  EXPECT_FALSE(processImage(full, nvtt::TextureType_Cube, 4, 4, 7, 0, kFloat32, -1,
+                            [](int, int, int, int) { return 1.0f; }, &errors));
+  EXPECT_EQ(errors, E{nvtt::Error_FileWrite});
+
+  SCOPED_TRACE("compress on a full disk");
+  nvtt::Compressor compressor;
+  nvtt::CompressionOptions bc6;
+  bc6.setFormat(nvtt::Format_BC6);
+  const std::vector<float> planes(64 * 4, 1.0f);
+  Output out(full);
+  ASSERT_TRUE(compressor.outputHeader(nvtt::TextureType_2D, 4, 4, 1, 1, 1, false, bc6, out.options));
+  EXPECT_FALSE(compressor.compress(4, 4, 1, 0, 0, planes.data(), bc6, out.options));
+  EXPECT_EQ(out.handler.errors, E{nvtt::Error_FileWrite});
 }
 
 // The sky box path end to end: BC6H blocks that decode back to the faces.

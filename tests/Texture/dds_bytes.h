@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/platform/test_platform.h"
 
 namespace ddstest {
 
@@ -53,7 +53,7 @@ inline std::vector<uint8_t> header(Fields f) {
 
 // Per process: test runs of two build trees may share the temporary directory.
 inline std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+  return ::testing::TempDir() + std::to_string(test_platform::ProcessId()) + "_" + name;
 }
 
 inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

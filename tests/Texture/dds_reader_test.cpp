@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <numeric>
 
 #include "dds_bytes.h"
@@ -135,7 +134,7 @@ TEST(DdsFile, LevelsStopHalvingAtOne) {
   ddstest::writeFile(path, ddstest::header(f));
   uint64_t chain = 0;
   for (int m = 0; m < 12; ++m) chain += uint64_t(std::max(1, 1024 >> m)) * std::max(1, 1024 >> m) * 16;
-  ASSERT_EQ(truncate(path.c_str(), off_t(128 + 6 * chain)), 0);
+  std::filesystem::resize_file(path, 128 + 6 * chain);
 
   nvtt::DdsFile file;
   ASSERT_TRUE(file.open(path.c_str()));
@@ -151,7 +150,7 @@ TEST(DdsFile, LevelsStopHalvingAtOne) {
   EXPECT_EQ(level.offset, 128 + 3 * chain - 32);
   EXPECT_FALSE(file.level(0, 12, level));
 
-  ASSERT_EQ(truncate(path.c_str(), off_t(128 + 6 * chain - 1)), 0);
+  std::filesystem::resize_file(path, 128 + 6 * chain - 1);
   ASSERT_TRUE(file.open(path.c_str()));
   EXPECT_FALSE(file.level(0, 0, level));  // one byte short anywhere refuses every level
   std::remove(path.c_str());

@@ -1,7 +1,6 @@
 #include <nvtt/nvtt.h>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "dds_bytes.h"
 #include "parallel.h"
+#include "tests/platform/test_platform.h"
 
 namespace {
 
@@ -168,21 +168,7 @@ std::vector<uint8_t> processed(const Texture& r, const std::string& path) {
 
 // The bytes process writes into a pipe, which can only be written as a stream.
 std::vector<uint8_t> streamed(const Texture& r) {
-  const std::string path = ddstest::tempPath("stream.dds");
-  std::remove(path.c_str());
-  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-  std::vector<uint8_t> bytes;
-  std::thread reader([&] {
-    std::FILE* f = std::fopen(path.c_str(), "rb");  // waits for the writer
-    if (!f) return;
-    uint8_t chunk[1 << 16];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-  });
-  EXPECT_TRUE(processInto(r, path));
-  reader.join();
-  std::remove(path.c_str());
-  return bytes;
+  return test_platform::DrainPipe([&](const std::string& path) { EXPECT_TRUE(processInto(r, path)); });
 }
 
 // The bytes of a file do not depend on how many threads made them, nor on
@@ -262,6 +248,8 @@ TEST(ParallelCompressor, FullDiskFailsLargeFiles) {
     std::vector<nvtt::Error> errors;
     void error(nvtt::Error e) override { errors.push_back(e); }
   };
+  const std::string full = test_platform::FullDevice();
+  if (full.empty()) GTEST_SKIP() << "Windows has no device that fails every write, as /dev/full does";
   for (int threads : {1, 7}) {
     for (int bits : {32, 16}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, " << bits << " bits");
@@ -276,7 +264,7 @@ TEST(ParallelCompressor, FullDiskFailsLargeFiles) {
       compression.setPixelFormat(uint8_t(bits), uint8_t(bits), uint8_t(bits), uint8_t(bits));
       nvtt::OutputOptions output;
       RecordingHandler handler;
-      output.setFileName("/dev/full");
+      output.setFileName(full.c_str());
       output.setErrorHandler(&handler);
       EXPECT_FALSE(nvtt::Compressor().process(input, compression, output));
       EXPECT_EQ(handler.errors, std::vector<nvtt::Error>{nvtt::Error_FileWrite});

@@ -14,3 +14,9 @@ if(TARGET lang_util_tests)
   find_program(ENVCUBE_MSGFMT msgfmt REQUIRED)
   target_compile_definitions(lang_util_tests PRIVATE ENVCUBE_MSGFMT="${ENVCUBE_MSGFMT}")
 endif()
+
+# The thread pool tests make thread starts fail through a hook in front of
+# pthread_create (tests/Util/thread_start_failure_windows.cpp).
+if(WIN32)
+  target_link_options(util_tests PRIVATE -Wl,--wrap=pthread_create)
+endif()

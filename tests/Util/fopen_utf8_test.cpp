@@ -2,48 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/platform/test_platform.h"
+
 namespace {
 
+namespace fs = std::filesystem;
+
+// Names are UTF-8 here; the checks reach the files through the platform's own
+// names for them (UTF-16 on Windows), not through the function under test.
 class FopenUtf8 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fopen_utf8_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& name : Entries()) std::remove((m_dir + "/" + name).c_str());
-    rmdir(m_dir.c_str());
-  }
-  std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+  std::string Path(const std::string& name) const { return m_dir.file(name); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(m_dir.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-      closedir(dir);
-    }
+    for (const auto& entry : fs::directory_iterator(fs::u8path(m_dir.path())))
+      names.push_back(entry.path().filename().u8string());
     return names;
   }
   void WriteFile(const std::string& name, const char* text) {
-    FILE* f = std::fopen(Path(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
-    std::fclose(f);
+    std::ofstream out(fs::u8path(Path(name)), std::ios::binary);
+    ASSERT_TRUE(out) << name;
+    out << text;
   }
-  std::string m_dir;
+  test_platform::TempDir m_dir{"fopen_utf8_"};
 };
 
 TEST_F(FopenUtf8, ValidNamesCreateFileWithSameBytes) {
@@ -54,25 +45,27 @@ TEST_F(FopenUtf8, ValidNamesCreateFileWithSameBytes) {
       "\xF0\x9F\x98\x80.hdr",      // U+1F600, outside the BMP
       "\xF4\x8F\xBF\xBF.hdr",      // U+10FFFF, the largest code point
       "\xEF\xBB\xBF" "bom.hdr",    // a BOM is kept as a character
+      "\xE5\xA4\xA9\xE7\xA9\xBA.hdr",  // U+5929 U+7A7A
   };
   for (const char* name : names) {
     FILE* f = fopen_utf8(Path(name).c_str(), "wb");
     ASSERT_NE(f, nullptr) << name;
     std::fclose(f);
-    struct stat st;
-    EXPECT_EQ(stat(Path(name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(fs::exists(fs::u8path(Path(name)))) << name;
   }
   EXPECT_EQ(Entries().size(), std::size(names));
 }
 
 TEST_F(FopenUtf8, ReadsExistingFile) {
-  WriteFile("sky.hdr", "#?RADIANCE");
-  FILE* f = fopen_utf8(Path("sky.hdr").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char buffer[16] = {};
-  EXPECT_EQ(std::fread(buffer, 1, 10, f), 10u);
-  EXPECT_STREQ(buffer, "#?RADIANCE");
-  std::fclose(f);
+  for (const char* name : {"sky.hdr", "ciel-\xC3\xA9.hdr", "\xE5\xA4\xA9\xE7\xA9\xBA.hdr"}) {
+    WriteFile(name, "#?RADIANCE");
+    FILE* f = fopen_utf8(Path(name).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, 10, f), 10u) << name;
+    EXPECT_STREQ(buffer, "#?RADIANCE") << name;
+    std::fclose(f);
+  }
 }
 
 TEST_F(FopenUtf8, LeadingBomIsPartOfTheName) {

@@ -4,9 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +13,9 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/platform/test_platform.h"
 
 namespace fs = std::filesystem;
 using tex_util::Extent;
@@ -28,21 +26,14 @@ namespace {
 
 class RgbeFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rgbe_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+  std::string Path(const std::string& name) const { return m_dir.file(name); }
 
   std::string Write(const Bytes& bytes, const std::string& name = "in.hdr") const {
     std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return Path(name);
   }
 
-  fs::path m_dir;
+  test_platform::TempDir m_dir{"rgbe_test_"};
 };
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -61,6 +52,24 @@ Bytes Header(int width, int height) {
 Bytes ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The routines take streams; a temporary file stands in for memory, which
+// not every C library can open as one.
+FILE* StreamOf(const Bytes& bytes) {
+  FILE* f = tmpfile();
+  EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  rewind(f);
+  return f;
+}
+Bytes Written(const std::function<void(FILE*)>& write) {
+  FILE* f = tmpfile();
+  write(f);
+  rewind(f);
+  Bytes out;
+  for (int c; (c = fgetc(f)) != EOF;) out.push_back(static_cast<unsigned char>(c));
+  fclose(f);
+  return out;
 }
 
 struct Pixel {
@@ -201,43 +210,28 @@ TEST(RgbeRoutines, WriteRunsPackets) {
       {{5, 5, 5}, {131, 5}},
       {Bytes(300, 9), {255, 9, 255, 9, 128 + 46, 9}},
   };
-  for (const Case& c : cases) {
-    FILE* f = tmpfile();
-    ASSERT_EQ(RGBE_WriteRuns(f, c.in.data(), int32_t(c.in.size())), 0);
-    rewind(f);
-    Bytes out(64);
-    out.resize(fread(out.data(), 1, out.size(), f));
-    fclose(f);
-    EXPECT_EQ(out, c.expected);
-  }
+  const auto runs = [](const Bytes& in) {
+    return Written([&](FILE* f) { ASSERT_EQ(RGBE_WriteRuns(f, in.data(), int32_t(in.size())), 0); });
+  };
+  for (const Case& c : cases) EXPECT_EQ(runs(c.in), c.expected);
   // Literals are at most 128 bytes long.
   Bytes distinct(130);
   for (size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<unsigned char>(i);
-  FILE* f = tmpfile();
-  ASSERT_EQ(RGBE_WriteRuns(f, distinct.data(), 130), 0);
-  rewind(f);
-  Bytes out(200);
-  out.resize(fread(out.data(), 1, out.size(), f));
-  fclose(f);
+  const Bytes out = runs(distinct);
   Bytes expected = Bytes{128} + Bytes(distinct.begin(), distinct.begin() + 128) + Bytes{2, 128, 129};
   EXPECT_EQ(out, expected);
 }
 
 TEST(RgbeRoutines, HeaderRecord) {
   RgbeHeaderInfo info{RGBE_VALID_PROGRAMTYPE | RGBE_VALID_GAMMA | RGBE_VALID_EXPOSURE, "RADIANCE", 2.2f, 0.5f};
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  ASSERT_EQ(RGBE_WriteHeader(f, 5, 3, &info), 0);
-  fclose(f);
-  EXPECT_EQ(std::string(text, size), "#?RADIANCE\nGAMMA=2.2\nEXPOSURE=0.5\nFORMAT=32-bit_rle_rgbe\n\n-Y 3 +X 5\n");
-  free(text);
+  EXPECT_EQ(Written([&](FILE* f) { ASSERT_EQ(RGBE_WriteHeader(f, 5, 3, &info), 0); }),
+            Text("#?RADIANCE\nGAMMA=2.2\nEXPOSURE=0.5\nFORMAT=32-bit_rle_rgbe\n\n-Y 3 +X 5\n"));
 
   // The program type stops at white space and at 15 characters; gamma and exposure are never read.
   for (auto [first, type] : {std::pair<std::string, std::string>{"#?RADIANCE extra", "RADIANCE"},
                              {"#?ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"}}) {
     std::string header = first + "\nGAMMA=2.2\n\n-Y 3 +X 5\n";
-    FILE* in = fmemopen(header.data(), header.size(), "rb");
+    FILE* in = StreamOf(Text(header));
     int32_t w = 0, h = 0;
     RgbeHeaderInfo read{};
     ASSERT_EQ(RGBE_ReadHeader(in, &w, &h, &read), 0);
@@ -254,7 +248,7 @@ TEST(RgbeRoutines, HeaderRecord) {
 
 TEST(RgbeRoutines, ReadPixelsKeepsPixelsBeforeAShortRead) {
   const Bytes data = {128, 128, 128, 129, 128, 0, 0, 130, 1, 2};
-  FILE* f = fmemopen(const_cast<unsigned char*>(data.data()), data.size(), "rb");
+  FILE* f = StreamOf(data);
   std::vector<float> px(9, -1.0f);
   testing::internal::CaptureStderr();
   EXPECT_EQ(RGBE_ReadPixels(f, px.data(), 3), -1);
@@ -268,7 +262,7 @@ TEST_F(RgbeFiles, RunLengthReaderStopsAtTheEndOfTheImage) {
   const RawTextureContainer<float> img = Representable(40, 3, 1);
   const Bytes trailing = {1, 2, 3, 4, 5};
   const Bytes file = ReadAll(WriteRle(Path("rle.hdr"), img)) + trailing;
-  FILE* f = fmemopen(const_cast<unsigned char*>(file.data()), file.size(), "rb");
+  FILE* f = StreamOf(file);
   int32_t w, h;
   ASSERT_EQ(RGBE_ReadHeader(f, &w, &h, nullptr), 0);
   std::vector<float> px(3 * 40 * 3);
@@ -459,14 +453,13 @@ TEST_F(RgbeFiles, EveryPrefixFailsCleanly) {
 TEST_F(RgbeFiles, ShortFileClaimingAHugeImageAllocatesNothing) {
   const Bytes file = Text("#?RGBE\n\n-Y 30000 +X 30000\n") + Bytes{128, 128, 128, 129};
   ASSERT_EQ(file.size(), 30u);
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
+  const int64_t before = test_platform::PeakResidentBytes();
   Outcome o = Load(Write(file));
-  getrusage(RUSAGE_SELF, &after);
+  const int64_t after = test_platform::PeakResidentBytes();
   EXPECT_EQ(o.stderrText, "RGBE read error\n" + kPixelFailure);
   EXPECT_EQ(o.message, "RGBe RLE read error");
   // The image would take 10.8 GB.
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
+  EXPECT_LT(after - before, int64_t(100) << 20);
 }
 
 TEST_F(RgbeFiles, LoadsFromAPipe) {
@@ -474,11 +467,8 @@ TEST_F(RgbeFiles, LoadsFromAPipe) {
   const RawTextureContainer<float> img = Representable(50, 3, 5);
   const Bytes cases[] = {ReadAll(WriteRle(Path("rle.hdr"), img)), Text("#?RGBE\n\n-Y 30000 +X 30000\n") + Bytes{1, 2, 3, 4}};
   for (const Bytes& file : cases) {
-    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-    std::thread writer([&] { std::ofstream(Path("pipe"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size()); });
-    Outcome o = Load(Path("pipe"));
-    writer.join();
-    fs::remove(Path("pipe"));
+    Outcome o;
+    test_platform::FeedPipe(file, [&](const std::string& pipe) { o = Load(pipe); });
     if (&file == &cases[0]) {
       ASSERT_TRUE(o.image) << o.stderrText;
       EXPECT_EQ(Values(*o.image), RowsReversed(img));
@@ -489,9 +479,10 @@ TEST_F(RgbeFiles, LoadsFromAPipe) {
   }
 }
 
-// A device that never ends its header, such as /dev/zero, is refused instead of read forever.
+// A source that never ends its header, such as /dev/zero, is refused instead of read forever.
 TEST_F(RgbeFiles, EndlessDeviceIsRefused) {
-  Outcome o = Load("/dev/zero");
+  Outcome o;
+  test_platform::WithEndlessSource([&](const std::string& endless) { o = Load(endless); });
   EXPECT_FALSE(o.image);
   EXPECT_EQ(o.stderrText, "RGBE bad file format: header too long\n" + kHeaderFailure);
   EXPECT_EQ(o.message, "RGBe header read error");
@@ -500,13 +491,15 @@ TEST_F(RgbeFiles, EndlessDeviceIsRefused) {
 TEST_F(RgbeFiles, WriteFailuresAreReported) {
   // /dev/full accepts the open and fails every write that reaches it: a small
   // image fails only when the buffer is flushed at the close, a large one on a write.
+  const std::string full = test_platform::FullDevice();
+  if (full.empty()) GTEST_SKIP() << "Windows has no device that fails every write, as /dev/full does";
   for (uint32_t width : {2u, 4096u}) {
     SCOPED_TRACE(width);
     const RawTextureContainer<float> img = Representable(width, 64, 4);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     try {
-      tex_util::SaveRgbe("/dev/full", img);
+      tex_util::SaveRgbe(full, img);
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
       EXPECT_EQ(*boost::get_error_info<error_infos::ErrorMessage>(e), "RGBe data write error");
@@ -537,5 +530,8 @@ TEST_F(RgbeFiles, RefusedSavesAndUnopenableFiles) {
   }
   EXPECT_THROW(tex_util::LoadRgbe(Path("bad\xff.hdr")), std::range_error);
   EXPECT_THROW(tex_util::SaveRgbe(Path("bad\xff.hdr"), rgb), std::range_error);
-  EXPECT_FALSE(fs::exists(Path("bad\xff.hdr")));
+  // Nothing was created. The directory is listed: Windows cannot look up a name that is not UTF-8.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::u8path(m_dir.path()))) names.push_back(entry.path().filename().u8string());
+  EXPECT_EQ(names, std::vector<std::string>{"keep.hdr"});
 }

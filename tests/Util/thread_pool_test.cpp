@@ -2,50 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
-// Thread starts in this executable go through here, so a test can make the
-// n-th start fail the way an exhausted system would.
-namespace {
-std::atomic<int> g_threadStartsLeft{-1};  // -1: never fail
-}
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
-                              void* arg) noexcept {
-  using Real = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pthread_create"));
-  int left = g_threadStartsLeft.load();
-  while (left > 0 && !g_threadStartsLeft.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 0) return EAGAIN;
-  return real(thread, attr, start, arg);
-}
+#include "tests/Util/thread_start_failure.h"
+#include "tests/platform/test_platform.h"
 
 namespace {
 using namespace std::chrono_literals;
 
 class FailThreadStartsAfter {
  public:
-  explicit FailThreadStartsAfter(int starts) { g_threadStartsLeft = starts; }
-  ~FailThreadStartsAfter() { g_threadStartsLeft = -1; }
+  explicit FailThreadStartsAfter(int starts) { thread_start_failure::FailAfter(starts); }
+  ~FailThreadStartsAfter() { thread_start_failure::FailAfter(-1); }
 };
 
 struct Chunk {
@@ -180,19 +161,12 @@ void Require(bool ok, const char* what) {
   }
 }
 
-// Ids of the process's threads. Threads started are counted as ids that were
-// not there before: a thread just joined can stay listed for a moment after
-// its join returns, which made a plain count come out one short.
-std::set<std::string> ProcessThreadIds() {
-  std::set<std::string> ids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ids.insert(entry.path().filename().string());
-  return ids;
-}
-
-int ThreadsStartedSince(const std::set<std::string>& before) {
+// Threads started are counted as ids of the process's threads that were not
+// there before: a thread just joined can stay listed for a moment after its
+// join returns, which made a plain count come out one short.
+int ThreadsStartedSince(const std::set<uint64_t>& before) {
   int started = 0;
-  for (const std::string& id : ProcessThreadIds()) started += before.count(id) == 0 ? 1 : 0;
+  for (uint64_t id : test_platform::ThreadIds()) started += before.count(id) == 0 ? 1 : 0;
   return started;
 }
 
@@ -200,7 +174,7 @@ ThreadPool* FirstCallOnOtherThread() {
   ThreadPool* sim = nullptr;
   std::thread([&] {
     Require(!IsMainThread(), "another thread counts as the main thread");
-    const std::set<std::string> before = ProcessThreadIds();
+    const std::set<uint64_t> before = test_platform::ThreadIds();
     sim = &GetThreadPool();
     Require(ThreadsStartedSince(before) == SimPoolThreadCount(HardwareThreads()),
             "the first call on another thread started other than the Sim Pool's workers");
@@ -211,7 +185,7 @@ ThreadPool* FirstCallOnOtherThread() {
 
 ThreadPool* FirstCallOnMainThread() {
   Require(IsMainThread(), "the main thread is not recognised");
-  const std::set<std::string> before = ProcessThreadIds();
+  const std::set<uint64_t> before = test_platform::ThreadIds();
   ThreadPool* main = &GetThreadPool();
   Require(ThreadsStartedSince(before) == MainPoolThreadCount(HardwareThreads()),
           "the first call on the main thread started other than the Main Pool's workers");

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "src/cubemap/cube_surface.h"
 #include "src/cubemap/cube_surface_private.h"
+#include "tests/platform/test_platform.h"
 #include "tests/src/cubemap/cube_test_util.h"
 
 using namespace nvtt2;
@@ -50,19 +50,6 @@ std::vector<unsigned char> header(const DdsFields& s) {
   std::memcpy(bytes.data(), h.data(), bytes.size());
   return bytes;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/cube_surface_test_XXXXXX";
-    m_path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -112,7 +99,7 @@ TEST(CubeSurface, HandlesShareOneBody) {
 }
 
 TEST(CubeSurface, LoadsTheSupportedFormats) {
-  TempDir dir;
+  const test_platform::TempDir dir("cube_surface_test_");
   {
     SCOPED_TRACE("float RGBA, legacy header: face data from byte 128");
     writeFile(dir.file("legacy.dds"), floatCube(DdsFields()));
@@ -179,7 +166,7 @@ TEST(CubeSurface, LoadsTheSupportedFormats) {
 }
 
 TEST(CubeSurface, FindsMipLevelsOfEveryFace) {
-  TempDir dir;
+  const test_platform::TempDir dir("cube_surface_test_");
   // 8-bit cube of edge 4 with 3 levels; byte 0 of every texel = 16 face + level.
   DdsFields fields;
   fields.width = fields.height = 4;
@@ -204,7 +191,7 @@ TEST(CubeSurface, FindsMipLevelsOfEveryFace) {
 }
 
 TEST(CubeSurface, LevelEdgesStopHalvingAtOne) {
-  TempDir dir;
+  const test_platform::TempDir dir("cube_surface_test_");
   // 1024 with 12 levels (one more than the full chain): level 11 has edge 1.
   DdsFields fields;
   fields.width = fields.height = 1024;
@@ -215,7 +202,7 @@ TEST(CubeSurface, LevelEdgesStopHalvingAtOne) {
   writeFile(path, header(fields));
   uint64_t chain = 0;
   for (int m = 0; m < 12; m++) chain += uint64_t(std::max(1024 >> m, 1)) * std::max(1024 >> m, 1) * 4;
-  ASSERT_EQ(truncate(path.c_str(), off_t(128 + 6 * chain)), 0);  // sparse zeros
+  std::filesystem::resize_file(path, 128 + 6 * chain);  // sparse zeros
   CubeSurface cube;
   ASSERT_TRUE(cube.load(path.c_str(), 3));
   EXPECT_EQ(cube.edgeLength(), 128);
@@ -225,7 +212,7 @@ TEST(CubeSurface, LevelEdgesStopHalvingAtOne) {
 }
 
 TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
-  TempDir dir;
+  const test_platform::TempDir dir("cube_surface_test_");
   const std::vector<unsigned char> good = floatCube(DdsFields());
   writeFile(dir.file("good.dds"), good);
   writeFile(dir.file("good.DDS"), good);
@@ -294,7 +281,7 @@ TEST(CubeSurface, RefusesBadFilesAndKeepsWhatItHeld) {
 }
 
 TEST(CubeSurface, TexelTableFollowsTheEdge) {
-  TempDir dir;
+  const test_platform::TempDir dir("cube_surface_test_");
   writeFile(dir.file("two.dds"), floatCube(DdsFields()));
   CubeSurface cube;
   cube.body()->allocate(2);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,11 +55,13 @@ const char* cubeWorkOnAWorker(const TexelTable& expectedTable) {
   return nullptr;
 }
 
+int simPoolWorkers() { return SimPoolThreadCount(int(std::thread::hardware_concurrency())); }
+
 // Occupies every worker of the "Sim Pool" with one task each, then lets all of
 // them start their work. Ends the process: 0 when all finished correctly.
 void runOnEverySimPoolWorker() {
   const TexelTable expectedTable(kTableEdge);
-  const int workers = SimPoolThreadCount(int(std::thread::hardware_concurrency()));
+  const int workers = simPoolWorkers();
   std::mutex mutex;
   std::condition_variable changed;
   int arrived = 0;
@@ -93,7 +96,8 @@ void runOnEverySimPoolWorker() {
 
 TEST(PoolWorkerDeathTest, CubeWorkFromEverySimPoolWorkerFinishes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(runOnEverySimPoolWorker(), testing::ExitedWithCode(0), "all [0-9]+ workers finished");
+  EXPECT_EXIT(runOnEverySimPoolWorker(), testing::ExitedWithCode(0),
+              "all " + std::to_string(simPoolWorkers()) + " workers finished");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ using namespace nvtt2;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 Vector3 normalised(float x, float y, float z) {
   const float inv = 1.0f / std::sqrt(x * x + y * y + z * z);
   return Vector3{x * inv, y * inv, z * inv};
@@ -103,10 +105,10 @@ TEST(TexelTable, SolidAnglesCoverTheSphereForEvenAndOddEdges) {
           ASSERT_NEAR(sa, solidAngleTerm(x, y, 1.0 / edge), 2e-7 * sa) << "edge " << edge << " texel " << x << ", " << y;
           face += sa;
         }
-      EXPECT_NEAR(face, 2.0 * M_PI / 3.0, 1e-6) << "edge " << edge << " face " << f;
+      EXPECT_NEAR(face, 2.0 * kPi / 3.0, 1e-6) << "edge " << edge << " face " << f;
       total += face;
     }
-    EXPECT_NEAR(total, 4.0 * M_PI, 4e-6) << "edge " << edge;
+    EXPECT_NEAR(total, 4.0 * kPi, 4e-6) << "edge " << edge;
   }
 }
 
