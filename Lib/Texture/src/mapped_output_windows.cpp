@@ -22,7 +22,10 @@ std::unique_ptr<MappedOutput> MappedOutput::create(const char* path, uint64_t si
   if (!path || size == 0 || size > uint64_t(INT64_MAX)) return nullptr;
   const std::wstring name = wideName(path);
   if (name.empty()) return nullptr;
-  // Anything but a disk file is left to the stream.
+  // Anything but a disk file is left to the stream unopened: opening a pipe
+  // (named in the device namespace, \\.\pipe\...) would connect to it.
+  auto separator = [&name](size_t i) { return name[i] == L'\\' || name[i] == L'/'; };
+  if (name.size() >= 4 && separator(0) && separator(1) && name[2] == L'.' && separator(3)) return nullptr;
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
     return nullptr;
