@@ -110,10 +110,16 @@ extern std::locale g_utilLocale;
 const std::locale& GetLocale();
 void SetLocale(const std::locale& loc);
 
+// The largest precision of ToNumberString and ToPercentString: the standard
+// library writes the digits on the stack (10^7 of them overflow it) and ICU
+// gives "0" from 32768 on.
+constexpr int kMaxPrecision = 1000;
+
 // precision digits after the locale's decimal separator, with its grouping.
+// A precision above kMaxPrecision throws std::out_of_range, in every locale.
 std::string ToNumberString(double value, int precision, const std::locale& loc);
 std::string ToNumberString(std::int64_t value, const std::locale& loc);
-// value is a fraction: 0.25 is 25 per cent.
+// value is a fraction: 0.25 is 25 per cent. Precision as for ToNumberString.
 std::string ToPercentString(double value, int precision, const std::locale& loc);
 // Up to three significant decimals with " K", " M" or " B", in g_utilLocale.
 std::string FormatLargeNumber(double value);
