@@ -136,6 +136,8 @@ int Round(float x);
 // gives a piece's width in the units of width. trimmed gets, per line, the
 // bytes the line leaves out at its end (trailing white space, the '\n'), so
 // the lines and their trimmed bytes add up to text, invalid bytes included.
+// Linear in the size of text, for any number of paragraphs; measure is
+// called twice per segment.
 std::vector<std::string> Wrap(const std::string& text, int width, const std::function<int(const std::string&)>& measure,
                               std::vector<int>& trimmed, const std::locale& loc);
 
