@@ -94,9 +94,11 @@ boost::locale::date_time ToDateTime(boost::gregorian::date d, const std::locale&
 // style: 0 short, 1 medium, 2 long, 3 full, 4 "%Y-%m-%d"; others the
 // locale's default date style.
 std::string FormatDate(boost::gregorian::date d, int style, const std::locale& loc);
+// The time of day in Boost.Locale's global zone.
 std::string FormatTime(std::int64_t t, const std::locale& loc);
 // "Today, {time}" or "Yesterday, {time}" (translated) by the local dates of t
-// and now, else the locale's date and time.
+// and now, else the locale's date and time; the time and date written are
+// those of the same C runtime zone as the local dates, at t's offset.
 std::string FormatDateTime(std::int64_t t, std::int64_t now, const std::locale& loc);
 // Whole calendar months from from to to, as years from 12 on (translated);
 // a special date gives ">5000 years".
