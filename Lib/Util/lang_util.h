@@ -61,7 +61,8 @@ int Compare(const std::string& a, const std::string& b, const std::locale& loc);
 // Contains: whether b's key begins the key of a suffix of a that starts at a
 // code point; EndsWith: whether it equals one. So b matches whole letters of
 // a, never part of one letter's weight; both cost one sort key per code
-// point of a. StartsWith: whether a's key begins with b's.
+// point of a, each of the rest of a: time quadratic in a's length.
+// StartsWith: whether a's key begins with b's, two keys.
 bool Contains(const std::string& a, const std::string& b, const std::locale& loc);
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc);
 bool EndsWith(const std::string& a, const std::string& b, const std::locale& loc);
