@@ -28,8 +28,7 @@ std::size_t CodePointLength(unsigned char c) {
 
 // True for a width or precision that fmt would accept from an argument and
 // that exceeds the bound; fmt itself rejects non-integers and negative values.
-// fmt's own trait, which counts __int128 and unsigned __int128 as integers
-// where std::is_integral does not.
+// fmt's trait counts __int128 and unsigned __int128, std::is_integral may not.
 struct AboveBound {
   template <class T>
   bool operator()(T value) const {
