@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <type_traits>
 
 // The bound is checked before fmt formats anything, so this walk reads the
-// replacement fields as fmt 9 does for built-in argument types (int, strings).
-// Where fmt would reject the text, the walk stops: fmt then throws at that
-// field, before it reaches any later one.
+// replacement fields as fmt 9 does: the specification of each field by the
+// grammar of its argument's formatter. Where fmt would reject the text, the
+// walk stops: fmt then throws at that field, before it reaches any later one.
 
 namespace format_detail {
 namespace {
@@ -29,24 +28,21 @@ std::size_t CodePointLength(unsigned char c) {
 
 // True for a width or precision that fmt would accept from an argument and
 // that exceeds the bound; fmt itself rejects non-integers and negative values.
+// fmt's trait counts __int128 and unsigned __int128, std::is_integral may not.
 struct AboveBound {
   template <class T>
   bool operator()(T value) const {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                  !std::is_same_v<T, wchar_t>) {
-      if constexpr (std::is_signed_v<T>)
-        return value > kMaxFieldSize;
-      else
-        return value > static_cast<unsigned>(kMaxFieldSize);
-    } else {
+    if constexpr (fmt::detail::is_integer<T>::value)
+      return value > static_cast<T>(kMaxFieldSize);
+    else
       return false;
-    }
   }
 };
 
 class FieldWalk {
  public:
-  FieldWalk(std::string_view format, fmt::format_args args) : m_text(format), m_args(args) {}
+  FieldWalk(std::string_view format, fmt::format_args args, const SpecGrammar* grammars, std::size_t argCount)
+      : m_text(format), m_args(args), m_grammars(grammars), m_argCount(argCount) {}
 
   void Run() {
     while (m_pos < m_text.size()) {
@@ -79,10 +75,21 @@ class FieldWalk {
     }
     const Id id = ArgId();
     if (id == Id::Bad) return false;
-    if (id == Id::Auto) ++m_nextAutoId;
+    const int index = ArgIndex(id);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_argCount) return false;
     if (Eat('}')) return true;
     if (!Eat(':')) return false;
-    return Specs() && Eat('}');
+    return Specs(m_grammars[index]) && Eat('}');
+  }
+
+  // The argument an id read by ArgId names, -1 for none; an automatic id
+  // takes the next index.
+  int ArgIndex(Id id) {
+    if (id == Id::Auto) return m_nextAutoId++;
+    if (id == Id::Name) return m_args.get_id(fmt::string_view(m_idText.data(), m_idText.size()));
+    long long index = 0;
+    for (char digit : m_idText) index = std::min<long long>(index * 10 + (digit - '0'), INT_MAX);
+    return static_cast<int>(index);
   }
 
   // An argument id ahead of '}' or ':'; the text of a name or index is kept.
@@ -122,16 +129,9 @@ class FieldWalk {
   bool DynamicSpec() {
     const Id id = ArgId();
     if (id == Id::Bad || !Eat('}')) return false;
-    fmt::basic_format_arg<fmt::format_context> arg;
-    if (id == Id::Auto) {
-      arg = m_args.get(m_nextAutoId++);
-    } else if (id == Id::Name) {
-      arg = m_args.get(fmt::string_view(m_idText.data(), m_idText.size()));
-    } else {
-      long long index = 0;
-      for (char digit : m_idText) index = std::min<long long>(index * 10 + (digit - '0'), INT_MAX);
-      arg = m_args.get(static_cast<int>(index));
-    }
+    const int index = ArgIndex(id);
+    if (index < 0) return false;
+    const fmt::basic_format_arg<fmt::format_context> arg = m_args.get(index);
     if (!arg) return false;
     if (fmt::visit_format_arg(AboveBound(), arg)) TooBig();
     return true;
@@ -147,8 +147,14 @@ class FieldWalk {
     return true;
   }
 
-  // [[fill]align][sign][#][0][width][.precision][L][type]; stops at the '}'.
-  bool Specs() {
+  // After a '.'.
+  bool Precision() {
+    if (AtEnd() || (!IsDigit(m_text[m_pos]) && m_text[m_pos] != '{')) return false;
+    return WidthOrPrecision();
+  }
+
+  // [fill]align, where the fill is one code point.
+  bool FillAndAlign() {
     if (AtEnd()) return true;
     const std::size_t fill = CodePointLength(static_cast<unsigned char>(m_text[m_pos]));
     if (m_pos + fill < m_text.size() && IsAlign(m_text[m_pos + fill])) {
@@ -157,23 +163,61 @@ class FieldWalk {
     } else if (IsAlign(m_text[m_pos])) {
       ++m_pos;
     }
+    return true;
+  }
+
+  // Each stops at the field's '}'.
+  bool Specs(SpecGrammar grammar) {
+    switch (grammar) {
+      case SpecGrammar::Standard: return StandardSpecs();
+      case SpecGrammar::Duration: return DurationSpecs(false);
+      case SpecGrammar::FloatDuration: return DurationSpecs(true);
+      case SpecGrammar::Calendar: Eat(':'); return ChronoDirectives();
+    }
+    return false;
+  }
+
+  bool StandardSpecs() {
+    if (!FillAndAlign()) return false;
     if (AtEnd()) return true;
     const char sign = m_text[m_pos];
     if (sign == '+' || sign == '-' || sign == ' ') ++m_pos;
     Eat('#');
     Eat('0');
     if (!WidthOrPrecision()) return false;
-    if (Eat('.')) {
-      if (AtEnd() || (!IsDigit(m_text[m_pos]) && m_text[m_pos] != '{')) return false;
-      if (!WidthOrPrecision()) return false;
-    }
+    if (Eat('.') && !Precision()) return false;
     Eat('L');
     if (!AtEnd() && m_text[m_pos] != '}') ++m_pos;  // the presentation type
     return true;
   }
 
+  // fmt refuses a precision for a duration of integers.
+  bool DurationSpecs(bool floating) {
+    if (!FillAndAlign() || !WidthOrPrecision()) return false;
+    if (Eat('.') && (!floating || !Precision())) return false;
+    Eat('L');
+    return ChronoDirectives();
+  }
+
+  // Text and %-directives (%E and %O take one letter more); a '}' that ends a
+  // directive is an error to fmt.
+  bool ChronoDirectives() {
+    while (!AtEnd() && m_text[m_pos] != '}') {
+      if (m_text[m_pos++] != '%') continue;
+      if (AtEnd() || m_text[m_pos] == '}') return false;
+      const char directive = m_text[m_pos++];
+      if (directive == 'E' || directive == 'O') {
+        if (AtEnd() || m_text[m_pos] == '}') return false;
+        ++m_pos;
+      }
+    }
+    return true;
+  }
+
   std::string_view m_text;
   fmt::format_args m_args;
+  const SpecGrammar* m_grammars;
+  std::size_t m_argCount;
   std::size_t m_pos = 0;
   int m_nextAutoId = 0;
   std::string_view m_idText;
@@ -181,6 +225,9 @@ class FieldWalk {
 
 }  // namespace
 
-void CheckFieldSizes(std::string_view format, fmt::format_args args) { FieldWalk(format, args).Run(); }
+void CheckFieldSizes(std::string_view format, fmt::format_args args, const SpecGrammar* grammars,
+                     std::size_t argCount) {
+  FieldWalk(format, args, grammars, argCount).Run();
+}
 
 }  // namespace format_detail

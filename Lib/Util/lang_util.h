@@ -61,7 +61,8 @@ int Compare(const std::string& a, const std::string& b, const std::locale& loc);
 // Contains: whether b's key begins the key of a suffix of a that starts at a
 // code point; EndsWith: whether it equals one. So b matches whole letters of
 // a, never part of one letter's weight; both cost one sort key per code
-// point of a. StartsWith: whether a's key begins with b's.
+// point of a, each of the rest of a: time quadratic in a's length.
+// StartsWith: whether a's key begins with b's, two keys.
 bool Contains(const std::string& a, const std::string& b, const std::locale& loc);
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc);
 bool EndsWith(const std::string& a, const std::string& b, const std::locale& loc);
@@ -94,9 +95,11 @@ boost::locale::date_time ToDateTime(boost::gregorian::date d, const std::locale&
 // style: 0 short, 1 medium, 2 long, 3 full, 4 "%Y-%m-%d"; others the
 // locale's default date style.
 std::string FormatDate(boost::gregorian::date d, int style, const std::locale& loc);
+// The time of day in Boost.Locale's global zone.
 std::string FormatTime(std::int64_t t, const std::locale& loc);
 // "Today, {time}" or "Yesterday, {time}" (translated) by the local dates of t
-// and now, else the locale's date and time.
+// and now, else the locale's date and time; the time and date written are
+// those of the same C runtime zone as the local dates, at t's offset.
 std::string FormatDateTime(std::int64_t t, std::int64_t now, const std::locale& loc);
 // Whole calendar months from from to to, as years from 12 on (translated);
 // a special date gives ">5000 years".
@@ -110,10 +113,16 @@ extern std::locale g_utilLocale;
 const std::locale& GetLocale();
 void SetLocale(const std::locale& loc);
 
+// The largest precision of ToNumberString and ToPercentString: the standard
+// library writes the digits on the stack (10^7 of them overflow it) and ICU
+// gives "0" from 32768 on.
+constexpr int kMaxPrecision = 1000;
+
 // precision digits after the locale's decimal separator, with its grouping.
+// A precision above kMaxPrecision throws std::out_of_range, in every locale.
 std::string ToNumberString(double value, int precision, const std::locale& loc);
 std::string ToNumberString(std::int64_t value, const std::locale& loc);
-// value is a fraction: 0.25 is 25 per cent.
+// value is a fraction: 0.25 is 25 per cent. Precision as for ToNumberString.
 std::string ToPercentString(double value, int precision, const std::locale& loc);
 // Up to three significant decimals with " K", " M" or " B", in g_utilLocale.
 std::string FormatLargeNumber(double value);
@@ -130,6 +139,8 @@ int Round(float x);
 // gives a piece's width in the units of width. trimmed gets, per line, the
 // bytes the line leaves out at its end (trailing white space, the '\n'), so
 // the lines and their trimmed bytes add up to text, invalid bytes included.
+// Linear in the size of text, for any number of paragraphs; measure is
+// called twice per segment.
 std::vector<std::string> Wrap(const std::string& text, int width, const std::function<int(const std::string&)>& measure,
                               std::vector<int>& trimmed, const std::locale& loc);
 

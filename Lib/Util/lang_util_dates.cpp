@@ -6,7 +6,9 @@
 
 #include <boost/locale/formatting.hpp>
 
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace lang_util {
 
@@ -17,6 +19,26 @@ boost::locale::date_time OnDate(boost::locale::date_time dt, boost::gregorian::d
   // on a 31st 14 February would first become 3 March.
   dt = period::year(d.year()) + period::month(d.month() - 1) + period::day(d.day());
   return dt;
+}
+
+// The C runtime's offset from UTC in local, as a zone ICU reads. ICU takes TZ
+// only as a zone name: under a POSIX rule such as "EST5EDT,M3.2.0,M11.1.0"
+// its own zone stays UTC while the runtime's local dates follow the rule.
+std::string RuntimeZone(const std::tm& local) {
+  const long offset = local.tm_gmtoff;
+  const long magnitude = offset < 0 ? -offset : offset;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "GMT%c%02ld:%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                magnitude / 60 % 60, magnitude % 60);
+  return zone;
+}
+
+std::string Write(std::int64_t t, std::ios_base& (*display)(std::ios_base&), const std::string& zone,
+                  const std::locale& loc) {
+  std::ostringstream out;
+  out.imbue(loc);
+  out << display << boost::locale::as::time_zone(zone) << t;
+  return out.str();
 }
 }  // namespace
 
@@ -57,13 +79,12 @@ std::string FormatTime(std::int64_t t, const std::locale& loc) {
 std::string FormatDateTime(std::int64_t t, std::int64_t now, const std::locale& loc) {
   const boost::gregorian::date day = DateFromTime(t);
   const boost::gregorian::date today = DateFromTime(now);
-  if (day == today) return Format(GetText("Today, {time}"), fmt::arg("time", FormatTime(t, loc)));
+  const std::string zone = RuntimeZone(ThreadSafeLocalTime(&t));
+  if (day == today)
+    return Format(GetText("Today, {time}"), fmt::arg("time", Write(t, boost::locale::as::time, zone, loc)));
   if (day + boost::gregorian::days(1) == today)
-    return Format(GetText("Yesterday, {time}"), fmt::arg("time", FormatTime(t, loc)));
-  std::ostringstream out;
-  out.imbue(loc);
-  out << boost::locale::as::datetime << t;
-  return out.str();
+    return Format(GetText("Yesterday, {time}"), fmt::arg("time", Write(t, boost::locale::as::time, zone, loc)));
+  return Write(t, boost::locale::as::datetime, zone, loc);
 }
 
 }  // namespace lang_util

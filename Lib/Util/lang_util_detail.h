@@ -4,8 +4,11 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/locale/date_time.hpp>
 
+#include <cstddef>
 #include <locale>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace lang_util::detail {
 
@@ -21,5 +24,25 @@ boost::locale::date_time ToDateTimeAt(boost::gregorian::date d, const std::local
 // column above 1000: the text is a translation, and "%1$400000000d" would
 // build a 400 MB string.
 std::string FormatCount(const std::string& text, int count);
+
+// The line-break segments of one text after another, as Boost.Locale's line
+// segment_index (ICU backend) finds them, but with one ICU break iterator and
+// converter for all: Boost.Locale makes new ones for every text it analyses,
+// some microseconds each.
+class LineBreaks {
+ public:
+  // std::bad_cast for a locale without Boost.Locale's boundary analysis.
+  explicit LineBreaks(const std::locale& loc);
+  ~LineBreaks();
+
+  // ends gets the byte offsets from begin at which the segments of
+  // [begin, end) end, in order. Invalid bytes at the end of the text may be
+  // left out of the last segment, as Boost.Locale leaves them.
+  void Find(const char* begin, const char* end, std::vector<std::size_t>& ends);
+
+ private:
+  struct Icu;
+  std::unique_ptr<Icu> m_icu;
+};
 
 }  // namespace lang_util::detail

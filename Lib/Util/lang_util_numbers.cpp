@@ -11,10 +11,19 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace lang_util {
 
+namespace {
+void CheckPrecision(int precision) {
+  if (precision > kMaxPrecision)
+    throw std::out_of_range("precision " + std::to_string(precision) + " is above " + std::to_string(kMaxPrecision));
+}
+}  // namespace
+
 std::string ToNumberString(double value, int precision, const std::locale& loc) {
+  CheckPrecision(precision);
   std::ostringstream out;
   out.imbue(loc);
   out.precision(precision);
@@ -30,6 +39,7 @@ std::string ToNumberString(std::int64_t value, const std::locale& loc) {
 }
 
 std::string ToPercentString(double value, int precision, const std::locale& loc) {
+  CheckPrecision(precision);
   std::ostringstream out;
   out.imbue(loc);
   out.precision(precision);

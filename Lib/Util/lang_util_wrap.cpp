@@ -5,7 +5,6 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
-#include <boost/locale/boundary.hpp>
 #include <boost/range/iterator_range.hpp>
 
 namespace lang_util {
@@ -23,14 +22,15 @@ int TrimRight(std::string& line, const std::locale& loc) {
 // The line-break segments of [begin, end), every byte in one of them: Boost
 // leaves invalid bytes at the end of a text out of its last segment, and
 // they go to that segment here.
-std::vector<boost::iterator_range<Iterator>> Segments(Iterator begin, Iterator end, const std::locale& loc) {
-  namespace boundary = boost::locale::boundary;
-  const boundary::segment_index<Iterator> index(boundary::line, begin, end, loc);
+std::vector<boost::iterator_range<Iterator>> Segments(Iterator begin, Iterator end, detail::LineBreaks& breaks) {
+  if (begin == end) return {};
+  std::vector<std::size_t> ends;
+  breaks.Find(&*begin, &*begin + (end - begin), ends);
   std::vector<boost::iterator_range<Iterator>> result;
   Iterator from = begin;
-  for (const auto& segment : index) {
-    result.emplace_back(from, segment.end());
-    from = segment.end();
+  for (const std::size_t offset : ends) {
+    result.emplace_back(from, begin + offset);
+    from = begin + offset;
   }
   if (from != end) {
     if (result.empty())
@@ -42,13 +42,14 @@ std::vector<boost::iterator_range<Iterator>> Segments(Iterator begin, Iterator e
 }
 
 void Wrap1(Iterator begin, Iterator end, int width, const std::function<int(const std::string&)>& measure,
-           const std::locale& loc, std::vector<std::string>& lines, std::vector<int>& trimmed) {
+           const std::locale& loc, detail::LineBreaks& breaks, std::vector<std::string>& lines,
+           std::vector<int>& trimmed) {
   lines.emplace_back();
   trimmed.push_back(0);
   // 64 bits: a measure of huge widths cannot overflow the running total.
   std::int64_t rem = width;
   bool first = true;
-  for (const auto& piece : Segments(begin, end, loc)) {
+  for (const auto& piece : Segments(begin, end, breaks)) {
     const std::string whole(piece.begin(), piece.end());
     std::string content = whole;
     boost::algorithm::trim_right_if(content, boost::algorithm::is_space(loc));
@@ -76,9 +77,10 @@ std::vector<std::string> Wrap(const std::string& text, int width, const std::fun
   std::vector<boost::iterator_range<Iterator>> paragraphs;
   boost::algorithm::split(paragraphs, text, boost::algorithm::is_any_of("\n"), boost::algorithm::token_compress_off);
   trimmed.clear();
+  detail::LineBreaks breaks(loc);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-    Wrap1(paragraphs[i].begin(), paragraphs[i].end(), width, measure, loc, lines, trimmed);
+    Wrap1(paragraphs[i].begin(), paragraphs[i].end(), width, measure, loc, breaks, lines, trimmed);
     if (i + 1 < paragraphs.size()) ++trimmed.back();
   }
   return lines;

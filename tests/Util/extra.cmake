@@ -7,6 +7,14 @@ if(TARGET lang_util_tests)
                        TEST_FILTER "LangUtilCalendar*:LangUtilDates*"
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ENVIRONMENT TZ=Asia/Kolkata)
+  # And with a zone given as a POSIX rule, which the C runtime follows and ICU
+  # does not (it stays at UTC): the dates and the times written must still
+  # come from one zone.
+  gtest_discover_tests(lang_util_tests DISCOVERY_TIMEOUT 120
+                       TEST_PREFIX "EST5EDT."
+                       TEST_FILTER "LangUtilCalendar*:LangUtilDates*"
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "TZ=EST5EDT,M3.2.0,M11.1.0")
 endif()
 
 # The translated texts come from catalogs that msgfmt compiles at run time.

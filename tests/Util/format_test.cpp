@@ -3,8 +3,11 @@
 #include "tests/Core/capture_cout.h"
 
 #include <boost/exception/get_error_info.hpp>
+#include <fmt/chrono.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -22,6 +25,13 @@ TEST_P(Formats, FillsNamedPlaceholders) { EXPECT_EQ(GetParam().call(), GetParam(
 
 const std::string kMinSec = "{minutes} min {seconds} s";
 
+std::tm Year2020() {
+  std::tm t{};
+  t.tm_year = 120;
+  t.tm_mday = 1;
+  return t;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Formats,
     testing::Values(
@@ -38,7 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "Today, 10:30"},
         FormatCase{"BracesAndWidthAtBound",
                    [] { return Format("{{{seconds:>1000}}}", fmt::arg("seconds", 7)); },
-                   "{" + std::string(999, ' ') + "7}"}),
+                   "{" + std::string(999, ' ') + "7}"},
+        FormatCase{"DurationDirectives",
+                   [] { return Format("{d:%M:%S} {s}", fmt::arg("d", std::chrono::seconds(65)), fmt::arg("s", 2)); },
+                   "01:05 2"},
+        FormatCase{"DurationWidthFromArgument",
+                   [] {
+                     return Format("[{d:>{w}}]", fmt::arg("d", std::chrono::seconds(5)), fmt::arg("w", 4));
+                   },
+                   "[  5s]"},
+        FormatCase{"FloatDurationPrecision",
+                   [] { return Format("{d:.2}", fmt::arg("d", std::chrono::duration<double>(1.5))); }, "1.50s"},
+        FormatCase{"TmDirectives", [] { return Format("{t:%Y} {s:>3}", fmt::arg("t", Year2020()), fmt::arg("s", 2)); },
+                   "2020   2"},
+        FormatCase{"WidthFromInt128",
+                   [] { return Format("[{s:>{w}}]", fmt::arg("s", 7), fmt::arg("w", static_cast<__int128>(3))); },
+                   "[  7]"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 struct Failure {
@@ -124,7 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"WidthFromAutomaticIndex",
                   [] { return Format("{} {:{}}", fmt::arg("a", 1), fmt::arg("b", 2), fmt::arg("w", 5000)); }},
         BoundCase{"AfterOtherFields",
-                  [] { return Format("{{}} {a} {a:<} {a:1000} {a:99999}", fmt::arg("a", 1)); }}),
+                  [] { return Format("{{}} {a} {a:<} {a:1000} {a:99999}", fmt::arg("a", 1)); }},
+        BoundCase{"AfterADurationField",
+                  [] {
+                    return Format("{d:%S} {x:>300000000}", fmt::arg("d", std::chrono::seconds(5)), fmt::arg("x", 1));
+                  }},
+        BoundCase{"AfterATmField",
+                  [] { return Format("{d:%S} {x:>300000000}", fmt::arg("d", Year2020()), fmt::arg("x", 1)); }},
+        BoundCase{"AfterATimePointField",
+                  [] {
+                    return Format("{d:%Y} {x:>300000000}", fmt::arg("d", std::chrono::system_clock::time_point()),
+                                  fmt::arg("x", 1));
+                  }},
+        BoundCase{"DurationWidth",
+                  [] { return Format("{d:>300000000%S}", fmt::arg("d", std::chrono::seconds(5))); }},
+        BoundCase{"FloatDurationPrecisionFromArgument",
+                  [] {
+                    return Format("{d:.{p}}", fmt::arg("d", std::chrono::duration<double>(1.5)), fmt::arg("p", 5000));
+                  }},
+        BoundCase{"WidthFromInt128",
+                  [] {
+                    return Format("{s:{w}}", fmt::arg("s", 1), fmt::arg("w", static_cast<__int128>(300000000)));
+                  }},
+        BoundCase{"WidthFromUnsignedInt128",
+                  [] {
+                    return Format("{s:{w}}", fmt::arg("s", 1),
+                                  fmt::arg("w", static_cast<unsigned __int128>(300000000)));
+                  }}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 TEST(Format, HonoursArgumentWidthsWithinTheBound) {

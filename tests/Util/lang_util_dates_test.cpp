@@ -8,6 +8,7 @@
 #include <boost/locale/formatting.hpp>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 #include <sstream>
 #include <typeinfo>
@@ -20,7 +21,11 @@ namespace period = boost::locale::period;
 TEST(LangUtilDatesTest, ToDateTimeSetsTheWholeDateAtOnce) {
   // From a 31st, setting year, month and day one by one would carry
   // 14 February into March.
-  const double base = static_cast<double>(LocalTime(2020, 1, 31, 12, 30));
+  // 12:30 on a 31st in the calendar's own zone, which need not be the C
+  // runtime's.
+  boost::locale::date_time start{boost::locale::calendar(EnglishLocale())};
+  start = period::year(2020) + period::month(0) + period::day(31) + period::hour(12) + period::minute(30);
+  const double base = start.time();
   const date dates[] = {date(2020, 2, 14), date(2020, 2, 29), date(2021, 2, 28), date(2020, 4, 30), date(1999, 12, 31)};
   for (const date& d : dates) {
     SCOPED_TRACE(testing::Message() << d.year() << "-" << d.month().as_number() << "-" << d.day());
@@ -69,6 +74,18 @@ TEST(LangUtilDatesTest, FormatsDatesInTheChosenStyle) {
   EXPECT_THROW(lang_util::FormatDate(date(2020, 3, 14), 4, std::locale::classic()), std::bad_cast);
 }
 
+// The C runtime's wall clock at t, written by Boost.Locale as a UTC time: the
+// text that goes with the runtime's local date of t.
+std::string LocalWallClock(std::int64_t t, StyleManipulator display, const std::locale& loc) {
+  const std::time_t time = t;
+  std::tm local{};
+  localtime_r(&time, &local);
+  std::ostringstream out;
+  out.imbue(loc);
+  out << display << boost::locale::as::gmt << static_cast<std::int64_t>(timegm(&local));
+  return out.str();
+}
+
 TEST(LangUtilDatesTest, SaysTodayOrYesterdayByTheLocalDate) {
   const std::locale& loc = EnglishLocale();
   enum Kind { Today, Yesterday, Other };
@@ -79,6 +96,8 @@ TEST(LangUtilDatesTest, SaysTodayOrYesterdayByTheLocalDate) {
   } cases[] = {
       {"23:59 the day before, now 00:01", LocalTime(2020, 3, 13, 23, 59), LocalTime(2020, 3, 14, 0, 1), Yesterday},
       {"across a leap month's end", LocalTime(2020, 2, 29, 23, 59), LocalTime(2020, 3, 1, 0, 1), Yesterday},
+      {"across the change to summer time", LocalTime(2020, 3, 7, 23, 59), LocalTime(2020, 3, 8, 12, 0), Yesterday},
+      {"13:13 the same day", LocalTime(2020, 3, 14, 13, 13), LocalTime(2020, 3, 14, 20, 0), Today},
       {"00:01, now 23:59", LocalTime(2020, 3, 14, 0, 1), LocalTime(2020, 3, 14, 23, 59), Today},
       {"later the same day", LocalTime(2020, 3, 14, 23, 59), LocalTime(2020, 3, 14, 0, 1), Today},
       {"two days back", LocalTime(2020, 3, 12, 23, 59), LocalTime(2020, 3, 14, 0, 1), Other},
@@ -86,15 +105,18 @@ TEST(LangUtilDatesTest, SaysTodayOrYesterdayByTheLocalDate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string time = (boost::locale::format("{1,time}") % c.t).str(loc);
-    const std::string dateAndTime = (boost::locale::format("{1,datetime}") % c.t).str(loc);
-    EXPECT_EQ(lang_util::FormatTime(c.t, loc), time);
-    const std::string expected = c.kind == Today ? "Today, " + time : c.kind == Yesterday ? "Yesterday, " + time : dateAndTime;
+    EXPECT_EQ(lang_util::FormatTime(c.t, loc), (boost::locale::format("{1,time}") % c.t).str(loc));
+    // The words and the time written come from one zone, where the C runtime
+    // and ICU tell different ones too.
+    const std::string time = LocalWallClock(c.t, boost::locale::as::time, loc);
+    const std::string expected = c.kind == Today       ? "Today, " + time
+                                 : c.kind == Yesterday ? "Yesterday, " + time
+                                                       : LocalWallClock(c.t, boost::locale::as::datetime, loc);
     EXPECT_EQ(lang_util::FormatDateTime(c.t, c.now, loc), expected);
   }
   const std::int64_t far = std::int64_t{1} << 60;
   ExpectAssertionAt([&] { lang_util::FormatDateTime(far, 0, loc); }, "tm", 120);
-  EXPECT_EQ(lang_util::FormatDateTime(0, 0, loc), "Today, " + lang_util::FormatTime(0, loc));
+  EXPECT_EQ(lang_util::FormatDateTime(0, 0, loc), "Today, " + LocalWallClock(0, boost::locale::as::time, loc));
 }
 
 }  // namespace

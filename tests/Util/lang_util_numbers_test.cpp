@@ -56,6 +56,24 @@ TEST(LangUtilNumbersTest, WritesPercentsWithExactlyThePrecision) {
   EXPECT_NE(lang_util::ToPercentString(0.25, 2, loc).find("25.00"), std::string::npos);
 }
 
+TEST(LangUtilNumbersTest, RefusesAPrecisionAboveTheBoundInEveryLocale) {
+  for (const std::locale* loc : {&std::locale::classic(), &EnglishLocale(), &GermanLocale()}) {
+    SCOPED_TRACE(loc->name());
+    const std::string third = lang_util::ToNumberString(1.0 / 3, lang_util::kMaxPrecision, *loc);
+    EXPECT_EQ(third.size(), 2u + lang_util::kMaxPrecision);
+    EXPECT_EQ(third.substr(2, 16), "3333333333333333");
+    const std::string percent = lang_util::ToPercentString(1.0 / 3, lang_util::kMaxPrecision, *loc);
+    // The start-up locale has no percent display and writes the fraction.
+    EXPECT_GE(percent.size(), 2u + lang_util::kMaxPrecision);
+    EXPECT_NE(percent.substr(0, 16).find("3333333333"), std::string::npos) << percent.substr(0, 16);
+    for (int precision : {lang_util::kMaxPrecision + 1, 32768, 10'000'000, INT_MAX}) {
+      SCOPED_TRACE(precision);
+      EXPECT_THROW(lang_util::ToNumberString(1.0 / 3, precision, *loc), std::out_of_range);
+      EXPECT_THROW(lang_util::ToPercentString(1.0 / 3, precision, *loc), std::out_of_range);
+    }
+  }
+}
+
 // A string of its own on the heap, so that ASan sees a read before its start.
 std::string OnTheHeap(const std::string& s) {
   std::string result;
