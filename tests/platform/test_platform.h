@@ -58,4 +58,16 @@ int64_t PeakResidentBytes();
 // The ids of the process's threads.
 std::set<uint64_t> ThreadIds();
 
+// Why a directory without write permission takes new files here, or "" when
+// it refuses them, as the tests of unwritable outputs need.
+std::string ReadOnlyDirectoryMissing();
+
+// Makes `link` a symbolic link to `target`; false, with the reason in `why`,
+// where this system or account cannot.
+bool MakeSymlink(const std::string& target, const std::string& link, std::string& why);
+
+// Whether `path` is itself a symbolic link. `target` gets what it points to
+// where the platform reads that (Linux); elsewhere it is left empty.
+bool IsSymlink(const std::string& path, std::string& target);
+
 }  // namespace test_platform

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace test_platform {
@@ -67,6 +69,20 @@ std::set<uint64_t> ThreadIds() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
     ids.insert(std::stoull(entry.path().filename().string()));
   return ids;
+
+std::string ReadOnlyDirectoryMissing() { return ::geteuid() == 0 ? "root writes into read-only directories" : ""; }
+
+bool MakeSymlink(const std::string& target, const std::string& link, std::string& why) {
+  std::error_code error;
+  std::filesystem::create_symlink(target, link, error);
+  why = error.message();
+  return !error;
+}
+
+bool IsSymlink(const std::string& path, std::string& target) {
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path))) return false;
+  target = std::filesystem::read_symlink(path).string();
+  return true;
 }
 
 }  // namespace test_platform

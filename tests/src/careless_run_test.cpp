@@ -2,14 +2,15 @@
 // says why on standard error, earlier outputs survive it byte for byte, no
 // temporary file stays behind and no link is followed.
 #include "test_support.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/test_platform.h"
 
 #include <nvtt/dds_reader.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ using test_support::RunTool;
 using test_support::TempDir;
 using test_support::ToolRun;
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 const char* const kFaces[6] = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
 const char* const kVictim = "victim, which no run may change";
@@ -31,11 +32,11 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> entries;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
     const fs::path& path = it->path();
-    const fs::file_status status = fs::symlink_status(path);
-    std::string& entry = entries[fs::relative(path, root).string()];
-    if (fs::is_symlink(status)) {
-      entry = "-> " + fs::read_symlink(path).string();
-    } else if (fs::is_directory(status)) {
+    std::string& entry = entries[fs::relative(path, root).generic_u8string()];
+    std::string target;
+    if (test_platform::IsSymlink(path.u8string(), target)) {
+      entry = "-> " + target;
+    } else if (fs::is_directory(fs::symlink_status(path))) {
       entry = "<dir>";
     } else {
       entry = test_support::ReadText(path);
@@ -48,8 +49,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 std::vector<std::string> Temporaries(const fs::path& root) {
   std::vector<std::string> found;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    const std::string name = it->path().filename().string();
-    if (name == "tmp_skybox.dds" || name[0] == '.') found.push_back(fs::relative(it->path(), root).string());
+    const std::string name = it->path().filename().u8string();
+    if (name == "tmp_skybox.dds" || name[0] == '.') found.push_back(fs::relative(it->path(), root).generic_u8string());
   }
   return found;
 }
@@ -57,7 +58,7 @@ std::vector<std::string> Temporaries(const fs::path& root) {
 void WriteFaces(const fs::path& dir, int edge) {
   fs::create_directories(dir);
   for (const char* face : kFaces) {
-    test_support::WriteConstantSky((dir / (std::string("f_") + face + ".hdr")).string(), edge, edge, {1, 2, 3});
+    test_support::WriteConstantSky((dir / (std::string("f_") + face + ".hdr")).u8string(), edge, edge, {1, 2, 3});
   }
 }
 
@@ -68,8 +69,12 @@ std::vector<std::string> FaceArgs(const std::string& dir) {
 }
 
 void Link(const fs::path& cwd, const std::string& name) {
-  fs::create_directories((cwd / name).parent_path());
-  fs::create_symlink(fs::relative(cwd / "victim", (cwd / name).parent_path()), cwd / name);
+  const fs::path link = cwd / name;
+  fs::create_directories(link.parent_path());
+  std::string why;
+  ASSERT_TRUE(
+      test_platform::MakeSymlink(fs::relative(cwd / "victim", link.parent_path()).u8string(), link.u8string(), why))
+      << link << ": " << why;
 }
 
 // What must hold of the files after the run.
@@ -77,6 +82,38 @@ enum class After {
   kNothingChanged,  // every entry as before, byte for byte, and no new one
   kOutputsWritten,  // the three cubes are regular DDS files in the output directory
 };
+
+// What a case needs of the system; where that is missing, the case is skipped.
+enum class Need {
+  kNothing,
+  kReadOnlyDirectories,
+  kSymlinks,
+  kShellPrefix,  // a file-size limit, a signal disposition or a timeout
+  kDevFull,      // a device that refuses every write, as a full disk does
+};
+
+// Why `need` is missing here, or "" when it is not.
+std::string Missing(Need need, const fs::path& cwd) {
+  switch (need) {
+    case Need::kNothing:
+      break;
+    case Need::kReadOnlyDirectories:
+      return test_platform::ReadOnlyDirectoryMissing();
+    case Need::kSymlinks: {
+      const fs::path probe = cwd / "link-probe";
+      std::string why;
+      if (!test_platform::MakeSymlink("victim", probe.u8string(), why)) return why;
+      fs::remove(probe);
+      break;
+    }
+    case Need::kShellPrefix:
+      return test_platform::ShellPrefixMissing();
+    case Need::kDevFull:
+      if (!fs::exists("/dev/full")) return "this system has no /dev/full";
+      break;
+  }
+  return "";
+}
 
 struct CarelessRun {
   const char* name;
@@ -89,7 +126,7 @@ struct CarelessRun {
   After after;
   std::string outDir = "sky/";
   std::string stdoutTo = "";
-  bool needsNonRoot = false;  // root writes into read-only directories
+  Need need = Need::kNothing;
 };
 
 void PrintTo(const CarelessRun& run, std::ostream* os) { *os << run.name; }
@@ -98,10 +135,11 @@ class CarelessRunTest : public testing::TestWithParam<CarelessRun> {};
 
 TEST_P(CarelessRunTest, SaysWhyAndKeepsWhatItMust) {
   const CarelessRun& c = GetParam();
-  if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const TempDir cwd;
+  const std::string missing = Missing(c.need, cwd.path());
+  if (!missing.empty()) GTEST_SKIP() << missing;
   fs::create_directories(cwd.path() / "sky");
-  test_support::WriteConstantSky((cwd.path() / "sky/pano.hdr").string(), 16, 8, {0.5f, 1.0f, 2.0f});
+  test_support::WriteConstantSky((cwd.path() / "sky/pano.hdr").u8string(), 16, 8, {0.5f, 1.0f, 2.0f});
   test_support::WriteText(cwd.path() / "victim", kVictim);
   if (c.earlierRun) {
     ASSERT_EQ(RunTool(c.args, cwd.path()).status, 0);
@@ -110,7 +148,7 @@ TEST_P(CarelessRunTest, SaysWhyAndKeepsWhatItMust) {
   const std::map<std::string, std::string> before = Snapshot(cwd.path());
 
   const ToolRun run = RunTool(c.args, cwd.path(), c.shell, c.stdoutTo);
-  fs::permissions(cwd.path() / "sky", fs::owner_all | fs::add_perms);
+  fs::permissions(cwd.path() / "sky", fs::perms::owner_all, fs::perm_options::add);
 
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
@@ -127,10 +165,21 @@ TEST_P(CarelessRunTest, SaysWhyAndKeepsWhatItMust) {
   } else {
     for (const char* name : {"skybox.dds", "sun.dds", "shadow.dds"}) {
       const fs::path path = cwd.path() / c.outDir / name;
+      std::string target;
+      EXPECT_FALSE(test_platform::IsSymlink(path.u8string(), target)) << path << " -> " << target;
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
       nvtt::DdsFile file;
-      EXPECT_TRUE(file.open(path.string().c_str())) << path;
+      EXPECT_TRUE(file.open(path.u8string().c_str())) << path;
+      nvtt::DdsLevel last;  // the last level of the last face ends the file
+      EXPECT_TRUE(file.level(file.faceCount() - 1, file.levelCount() - 1, last) &&
+                  last.offset + last.size == file.header().fileSize)
+          << path;
     }
+  }
+  // The report closes a completed run: a run whose worker crashed may still exit with 0.
+  if (c.status == 0) {
+    const std::vector<std::string> lines = test_support::Lines(run.out);
+    EXPECT_TRUE(!lines.empty() && lines.back().rfind("  ref. brightness: ", 0) == 0) << run.out;
   }
 }
 
@@ -144,12 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         CarelessRun{"SkyboxIsADirectory", [](const fs::path& cwd) { fs::create_directories(cwd / "sky/skybox.dds"); },
                     false, "", kSky, 1, "cannot write sky/skybox.dds: Is a directory\n", After::kNothingChanged},
         CarelessRun{"ReadOnlyOutputDirectory",
-                    [](const fs::path& cwd) { fs::permissions(cwd / "sky", fs::owner_read | fs::owner_exe); }, false,
-                    "", kSky, 1, "cannot write sky/skybox.dds: Permission denied\n", After::kNothingChanged, "sky/",
-                    "", true},
+                    [](const fs::path& cwd) {
+                      fs::permissions(cwd / "sky", fs::perms::owner_read | fs::perms::owner_exec);
+                    },
+                    false, "", kSky, 1, "cannot write sky/skybox.dds: Permission denied\n", After::kNothingChanged,
+                    "sky/", "", Need::kReadOnlyDirectories},
         // A file-size limit stands in for a full disk: writes fail past it.
         CarelessRun{"FullDiskKeepsTheEarlierOutputs", {}, true, "ulimit -f 1 && trap '' XFSZ && ", kSky16, 1,
-                    "cannot write sky/skybox.dds: ", After::kNothingChanged},
+                    "cannot write sky/skybox.dds: ", After::kNothingChanged, "sky/", "", Need::kShellPrefix},
         CarelessRun{"FailureAfterAnEarlierRunKeepsItsOutputs",
                     [](const fs::path& cwd) {
                       fs::remove_all(cwd / "sky/debug");
@@ -157,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true, "", kSky, 1, "cannot create directory sky/debug/sun/: ", After::kNothingChanged},
         CarelessRun{"StandardOutputOnAFullDisk", {}, false, "", kSky, 1, "cannot write standard output\n",
-                    After::kOutputsWritten, "sky/", "/dev/full"},
+                    After::kOutputsWritten, "sky/", "/dev/full", Need::kDevFull},
         // Links are replaced, never followed.
         CarelessRun{"ScratchCubeIsALink", [](const fs::path& cwd) { Link(cwd, "sky/tmp_skybox.dds"); }, false, "",
-                    kSky, 0, nullptr, After::kOutputsWritten},
+                    kSky, 0, nullptr, After::kOutputsWritten, "sky/", "", Need::kSymlinks},
         CarelessRun{"OutputsAreLinks",
                     [](const fs::path& cwd) {
                       for (const char* name : {"sky/skybox.dds", "sky/sun.dds", "sky/shadow.dds",
@@ -168,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Link(cwd, name);
                       }
                     },
-                    false, "", kSky, 0, nullptr, After::kOutputsWritten},
+                    false, "", kSky, 0, nullptr, After::kOutputsWritten, "sky/", "", Need::kSymlinks},
         // Every documented size works.
         CarelessRun{"SkySize1", {}, false, "", {"skySize", "1", "envSize", "128", "sky/pano.hdr"}, 0, nullptr,
                     After::kOutputsWritten},
@@ -203,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0, nullptr, After::kOutputsWritten, "./"},
         // A file that never ends its header.
         CarelessRun{"EndlessImage", {}, false, "timeout 120 ", {"/dev/zero"}, 1,
-                    "cannot read /dev/zero: RGBe header read error\n", After::kNothingChanged}),
+                    "cannot read /dev/zero: RGBe header read error\n", After::kNothingChanged, "sky/", "",
+                    Need::kShellPrefix}),
     [](const testing::TestParamInfo<CarelessRun>& info) { return std::string(info.param.name); });
 
 }  // namespace

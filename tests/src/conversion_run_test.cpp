@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,19 +23,20 @@ namespace {
 
 using test_support::Lines;
 using test_support::RunTool;
-using test_support::ShellQuote;
 using test_support::TempDir;
 using test_support::ToolRun;
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 const char* const kFaces[6] = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
 
-// A lat-long sky from the generator; `options` as it takes them.
+// A lat-long sky from the generator; `options` as it takes them, separated by spaces.
 void MakeSky(const fs::path& path, const std::string& options) {
-  const std::string command = ShellQuote(ENVCUBE_MAKE_SKY) + " " + ShellQuote(path.string()) + " " + options +
-                              " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> args = {path.u8string()};
+  std::istringstream words(options);
+  for (std::string word; words >> word;) args.push_back(word);
+  const ToolRun run = test_support::RunProgram(ENVCUBE_MAKE_SKY, args, path.parent_path());
+  ASSERT_TRUE(run.exited && run.status == 0) << options << "\n" << run.out << run.err;
 }
 
 // The three numbers after `label` in the report.
@@ -104,7 +106,7 @@ TEST_P(SixFaceSunTest, ReportsTheTexelOfThatFace) {
   std::vector<std::string> args = {"envSize", "128"};
   for (int f = 0; f < 6; ++f) {
     const std::string name = std::string("sky_") + kFaces[f] + ".hdr";
-    test_support::WriteSky((cwd.path() / name).string(), 64, 64, [f, sunFace](int x, int y) {
+    test_support::WriteSky((cwd.path() / name).u8string(), 64, 64, [f, sunFace](int x, int y) {
       const bool sun = f == sunFace && x >= 28 && x < 36 && y >= 28 && y < 36;
       return sun ? test_support::Rgb{2048, 1024, 512} : test_support::Rgb{0.05f, 0.05f, 0.05f};
     });
@@ -163,7 +165,7 @@ ToolRun* SampleRunTest::s_run = nullptr;
 TEST_F(SampleRunTest, RadianceCubesAreBc6CubesOfSevenLevels) {
   for (const char* name : {"sun.dds", "shadow.dds"}) {
     nvtt::DdsFile file;
-    ASSERT_TRUE(file.open(Out(name).string().c_str())) << name;
+    ASSERT_TRUE(file.open(Out(name).u8string().c_str())) << name;
     EXPECT_EQ(file.header().width, 128u) << name;
     EXPECT_EQ(file.header().height, 128u) << name;
     EXPECT_EQ(file.levelCount(), 7u) << name;
@@ -182,16 +184,16 @@ TEST_F(SampleRunTest, DebugFilesAreTheFaceLevelsOfTheirCube) {
   for (const char* cube : {"sun", "shadow"}) {
     const fs::path dir = Out("debug") / cube;
     nvtt::DdsFile whole;
-    ASSERT_TRUE(whole.open(Out(std::string(cube) + ".dds").string().c_str()));
+    ASSERT_TRUE(whole.open(Out(std::string(cube) + ".dds").u8string().c_str()));
     std::vector<std::string> expectedNames, names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().u8string());
     for (int f = 0; f < 6; ++f) {
       for (uint32_t m = 0; m < 7; ++m) {
         const std::string name = std::string("radiance_") + kFaces[f] + "_face_" + std::to_string(f) + "_mm_" +
                                  std::to_string(m) + ".dds";
         expectedNames.push_back(name);
         nvtt::DdsFile debug;
-        ASSERT_TRUE(debug.open((dir / name).string().c_str())) << name;
+        ASSERT_TRUE(debug.open((dir / name).u8string().c_str())) << name;
         EXPECT_EQ(debug.faceCount(), 1u) << name;
         EXPECT_EQ(debug.levelCount(), 1u) << name;
         cube_files::Level faceLevel, debugLevel;
@@ -212,8 +214,8 @@ TEST_F(SampleRunTest, DebugFilesAreTheFaceLevelsOfTheirCube) {
 // 7-bit endpoints, whose rounding near 5.0 reaches about half a unit (10%).
 TEST_F(SampleRunTest, ShadowCubeIsClampedAndSunCubeKeepsTheSun) {
   nvtt::DdsFile sun, shadow;
-  ASSERT_TRUE(sun.open(Out("sun.dds").string().c_str()));
-  ASSERT_TRUE(shadow.open(Out("shadow.dds").string().c_str()));
+  ASSERT_TRUE(sun.open(Out("sun.dds").u8string().c_str()));
+  ASSERT_TRUE(shadow.open(Out("shadow.dds").u8string().c_str()));
   const float shadowMax = DecodedMaximum(shadow);
   EXPECT_GT(shadowMax, 4.5f);
   EXPECT_LE(shadowMax, 5.0f * 1.1f);
@@ -341,11 +343,11 @@ TEST_P(ConstantSkyTest, GivesConstantCubesOfTheHeadersEdge) {
   if (c.faceEdge > 0) {
     for (const char* face : kFaces) {
       const std::string name = std::string("sky_") + face + ".hdr";
-      test_support::WriteConstantSky((cwd.path() / name).string(), c.faceEdge, c.faceEdge, colour);
+      test_support::WriteConstantSky((cwd.path() / name).u8string(), c.faceEdge, c.faceEdge, colour);
       args.push_back(name);
     }
   } else {
-    test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 64, 32, colour);
+    test_support::WriteConstantSky((cwd.path() / "sky.hdr").u8string(), 64, 32, colour);
     args.push_back("sky.hdr");
   }
   const ToolRun run = RunTool(args, cwd.path());
@@ -354,7 +356,7 @@ TEST_P(ConstantSkyTest, GivesConstantCubesOfTheHeadersEdge) {
 
   for (const char* cube : {"sun", "shadow"}) {
     nvtt::DdsFile file;
-    ASSERT_TRUE(file.open((cwd.path() / (std::string(cube) + ".dds")).string().c_str())) << cube;
+    ASSERT_TRUE(file.open((cwd.path() / (std::string(cube) + ".dds")).u8string().c_str())) << cube;
     EXPECT_EQ(file.header().width, c.edge) << cube;
     ASSERT_EQ(file.levelCount(), 7u) << cube;
     nvtt::DdsLevel last;
@@ -373,7 +375,7 @@ TEST_P(ConstantSkyTest, GivesConstantCubesOfTheHeadersEdge) {
                                ("radiance_" + std::string(kFaces[f]) + "_face_" + std::to_string(f) + "_mm_" +
                                 std::to_string(m) + ".dds");
         nvtt::DdsFile face;
-        ASSERT_TRUE(face.open(debug.string().c_str())) << debug;
+        ASSERT_TRUE(face.open(debug.u8string().c_str())) << debug;
         EXPECT_EQ(face.header().width, c.edge >> m) << debug;
       }
     }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,9 @@ TEST_P(GenerateCubeMapSkyboxTest, WritesACubeNoLargerThanTheSize) {
   GenerateCubeMapSkybox(MakeCube(c.edge), tmp.dir(), c.size, 7, false);
   const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_THAT(lines[0], testing::MatchesRegex("process: [0-9.e+]+ ms"));
+  std::string label;
+  EXPECT_TRUE(test_support::IsTimerLine(lines[0], label)) << lines[0];
+  EXPECT_EQ(label, "process");
   EXPECT_EQ(lines[1], "wrote " + tmp.dir() + "skybox.dds");
 
   const nvtt::DdsFile file = Open(tmp.dir() + "skybox.dds");
@@ -123,7 +127,9 @@ TEST(GenerateBaseRadianceTest, WritesTheFullEdgeAsFloatCube) {
   GenerateBaseRadiance(cube, path, 7);
   const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_THAT(lines[0], testing::MatchesRegex("process: [0-9.e+]+ ms"));
+  std::string label;
+  EXPECT_TRUE(test_support::IsTimerLine(lines[0], label)) << lines[0];
+  EXPECT_EQ(label, "process");
   EXPECT_EQ(lines[1], "wrote " + path);
 
   const nvtt::DdsFile file = Open(path);
@@ -198,26 +204,27 @@ TEST(DebugOutputTest, CreatesTheDirectoryWithItsParentsOnce) {
 
 TEST(DebugOutputTest, LeavesAnExistingDirectoryAsItIs) {
   const TempDir tmp;
-  const boost::filesystem::path dir = tmp.path() / "debug" / "shadow";
-  boost::filesystem::create_directories(dir);
-  test_support::WriteConstantSky((dir / "keep.hdr").string(), 1, 1, {1, 1, 1});
-  const std::time_t old = boost::filesystem::last_write_time(dir / "keep.hdr") - 1000;
-  boost::filesystem::last_write_time(dir / "keep.hdr", old);
+  const std::filesystem::path dir = tmp.path() / "debug" / "shadow";
+  std::filesystem::create_directories(dir);
+  test_support::WriteConstantSky((dir / "keep.hdr").u8string(), 1, 1, {1, 1, 1});
+  const std::filesystem::file_time_type old =
+      std::filesystem::last_write_time(dir / "keep.hdr") - std::chrono::seconds(1000);
+  std::filesystem::last_write_time(dir / "keep.hdr", old);
 
   testing::internal::CaptureStdout();
-  DebugOutput(dir.string() + "/", "face.dds", MakeSurface(4, 4));
+  DebugOutput(dir.u8string() + "/", "face.dds", MakeSurface(4, 4));
   testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(boost::filesystem::last_write_time(dir / "keep.hdr"), old);
+  EXPECT_EQ(std::filesystem::last_write_time(dir / "keep.hdr"), old);
   std::vector<std::string> entries;
-  for (const auto& entry : boost::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().u8string());
   EXPECT_THAT(entries, testing::UnorderedElementsAre("keep.hdr", "face.dds"));
 }
 
 // Found before anything is written: no library call, no temporary left.
 TEST(DebugOutputTest, DirectoryInThePlaceOfTheFileFailsNamingIt) {
   const TempDir tmp;
-  boost::filesystem::create_directories(tmp.path() / "face.dds");
+  std::filesystem::create_directories(tmp.path() / "face.dds");
   testing::internal::CaptureStdout();
   try {
     DebugOutput(tmp.dir(), "face.dds", MakeSurface(4, 4));
@@ -227,7 +234,7 @@ TEST(DebugOutputTest, DirectoryInThePlaceOfTheFileFailsNamingIt) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   std::vector<std::string> entries;
-  for (const auto& entry : boost::filesystem::directory_iterator(tmp.path())) entries.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) entries.push_back(entry.path().filename().u8string());
   EXPECT_THAT(entries, testing::ElementsAre("face.dds"));
 }
 

@@ -164,7 +164,9 @@ TEST_P(GetCubeImageDataFromLatLongTest, ConstantPanoramaGivesConstantFaces) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "num channels 3");
   EXPECT_EQ(lines[1], "size: " + std::to_string(c.width) + " x " + std::to_string(c.height));
-  EXPECT_THAT(lines[2], testing::MatchesRegex("transform: [0-9.e+]+ ms"));
+  std::string label;
+  EXPECT_TRUE(test_support::IsTimerLine(lines[2], label)) << lines[2];
+  EXPECT_EQ(label, "transform");
   EXPECT_EQ(data.edgeLen, c.size);
   for (const auto& face : data.faces) {
     ASSERT_EQ(face.size(), static_cast<std::size_t>(c.size) * c.size * 4);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct ClampCase {
 // Texel (0, 0) of every face is (-2, 3, 7, 9), texel (1, 0) is (10, -0.5, 5, -1).
 TEST(ClampCubeFacesTest, ClampsColoursAndKeepsAlpha) {
   const TempDir dir;
-  const std::string path = (dir.path() / "cube.dds").string();
+  const std::string path = (dir.path() / "cube.dds").u8string();
   ASSERT_TRUE(cube_files::WriteCube(path, 2, 1, [](int, int x, int) {
     return x == 0 ? Rgba{-2.0f, 3.0f, 7.0f, 9.0f} : Rgba{10.0f, -0.5f, 5.0f, -1.0f};
   }));
@@ -235,7 +236,7 @@ TEST_P(RadianceTwinTest, TwinCallsWriteWhatSeparateCallsWrite) {
   }));
   const std::string files[] = {"sun.dds", "shadow.dds"};
   auto run = [&](const std::string& out, bool shareTwin) {
-    boost::filesystem::create_directories(out + "debug/");
+    std::filesystem::create_directories(std::filesystem::u8path(out) / "debug");
     CoutCapture capture;
     RadianceTwin twin;
     twin.clampMax = 5.0f;
@@ -293,7 +294,7 @@ TEST(RadianceFailureTest, MissingCubeFailsAtLevelZero) {
   EXPECT_THAT(lines[5], testing::StartsWith("  cosinePowerFilter: "));
   EXPECT_THAT(lines[6], testing::HasSubstr("Assertion `ok' failed."));
 
-  EXPECT_TRUE(boost::filesystem::is_empty(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

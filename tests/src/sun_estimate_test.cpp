@@ -56,7 +56,7 @@ class EstimateSunTest : public testing::TestWithParam<SunCase> {};
 TEST_P(EstimateSunTest, FindsTheBrightestTexel) {
   const SunCase& c = GetParam();
   const TempDir tmp;
-  const std::string path = (tmp.path() / "cube.dds").string();
+  const std::string path = (tmp.path() / "cube.dds").u8string();
   ASSERT_TRUE(cube_files::WriteCube(path, c.edge, c.levels, [&c](int f, int x, int y) {
     Rgba colour = c.background;
     for (const Texel& t : c.texels) {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A cube that cannot be read is named, and the direction of its empty cube ends the run.
 TEST(EstimateSunFailureTest, UnreadableCubeIsReportedThenFailsTheDirectionCheck) {
   const TempDir dir;
-  const std::string path = (dir.path() / "missing.dds").string();
+  const std::string path = (dir.path() / "missing.dds").u8string();
   CVec3f colour(7.0f, 8.0f, 9.0f);
   CoutCapture capture;
   EXPECT_THROW(EstimateSun(path, 2, colour), AssertException);

@@ -1,16 +1,15 @@
 // Helpers of the conversion tests: scratch directories, small RGBE skies and
-// runs of the tool as a child process.
+// runs of the tool and the sky generator as child processes.
 #pragma once
 
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 
-#include <boost/filesystem.hpp>
-
-#include <sys/wait.h>
+#include "tests/platform/child_process.h"
+#include "tests/platform/test_platform.h"
 
 #include <array>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -22,23 +21,32 @@ namespace test_support {
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:
-  TempDir()
-      : m_path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("envcube-%%%%-%%%%-%%%%")) {
-    boost::filesystem::create_directories(m_path);
-  }
+  TempDir() : m_path(Make()) {}
   ~TempDir() {
-    boost::system::error_code ec;
-    boost::filesystem::remove_all(m_path, ec);
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const boost::filesystem::path& path() const { return m_path; }
-  // The directory's name with a trailing '/', the tool's form of a directory.
-  std::string dir() const { return m_path.string() + "/"; }
+  const std::filesystem::path& path() const { return m_path; }
+  // The directory's UTF-8 name with a trailing '/', the tool's form of a directory.
+  std::string dir() const { return m_path.u8string() + "/"; }
 
  private:
-  boost::filesystem::path m_path;
+  // Named by the process and a count, so that test processes running side by
+  // side never share one; a name left by an earlier run is passed over.
+  static std::filesystem::path Make() {
+    static int count = 0;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+      const std::filesystem::path path =
+          base / ("envcube-" + std::to_string(test_platform::ProcessId()) + "-" + std::to_string(++count));
+      if (std::filesystem::create_directory(path)) return path;
+    }
+  }
+
+  std::filesystem::path m_path;
 };
 
 using Rgb = std::array<float, 3>;
@@ -62,54 +70,58 @@ inline void WriteConstantSky(const std::string& path, int w, int h, const Rgb& c
 }
 
 struct ToolRun {
-  bool exited = false;  // ended by exit, not by a signal
+  bool exited = false;  // ended by exit, not by a signal or an unhandled exception
   int status = -1;
   std::string out;
   std::string err;
 };
 
-inline std::string ShellQuote(const std::string& s) {
-  std::string quoted = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-inline std::string ReadText(const boost::filesystem::path& path) {
-  std::ifstream in(path.string(), std::ios::binary);
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-inline void WriteText(const boost::filesystem::path& path, const std::string& text) {
-  std::ofstream(path.string(), std::ios::binary) << text;
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs the tool in `cwd` with `args`, capturing both streams. `shell` is put
-// before the tool in the same shell command ("timeout 60 ", "ulimit -f 1 && ");
-// `stdoutTo`, when given, takes standard output instead of the capture.
-inline ToolRun RunTool(const std::vector<std::string>& args, const boost::filesystem::path& cwd,
-                       const std::string& shell = "", const std::string& stdoutTo = "") {
+// Runs `program` in `cwd` with `args`, capturing both streams. `shell` is put
+// before it in the same shell command ("ulimit -f 1 && "), where the platform
+// has one; `stdoutTo`, when given, takes standard output instead of the capture.
+inline ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd, const std::string& shell = "",
+                          const std::string& stdoutTo = "") {
   const TempDir capture;
-  const boost::filesystem::path out = stdoutTo.empty() ? capture.path() / "out.txt" : stdoutTo;
-  const boost::filesystem::path err = capture.path() / "err.txt";
-  std::string command = "cd " + ShellQuote(cwd.string()) + " && " + shell + ShellQuote(ENVCUBE_TOOL);
-  for (const std::string& arg : args) command += " " + ShellQuote(arg);
-  command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
+  const std::filesystem::path out = stdoutTo.empty() ? capture.path() / "out.txt" : std::filesystem::u8path(stdoutTo);
+  const std::filesystem::path err = capture.path() / "err.txt";
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
 
+  const test_platform::ChildEnd end =
+      test_platform::RunChild(argv, cwd.u8string(), out.u8string(), err.u8string(), shell);
   ToolRun run;
-  const int raw = std::system(command.c_str());
-  run.exited = raw != -1 && WIFEXITED(raw);
-  run.status = run.exited ? WEXITSTATUS(raw) : -1;
+  run.exited = end.exited;
+  run.status = end.status;
   if (stdoutTo.empty()) run.out = ReadText(out);
   run.err = ReadText(err);
   return run;
+}
+
+inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                       const std::string& shell = "", const std::string& stdoutTo = "") {
+  return RunProgram(ENVCUBE_TOOL, args, cwd, shell, stdoutTo);
+}
+
+// A timer line: a label, ": ", a number and " ms".
+inline bool IsTimerLine(const std::string& line, std::string& label) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string::npos || line.size() < colon + 5 || line.compare(line.size() - 3, 3, " ms") != 0) return false;
+  const std::string number = line.substr(colon + 2, line.size() - colon - 5);
+  if (number.find_first_not_of("0123456789.e+-") != std::string::npos) return false;
+  label = line.substr(0, colon);
+  return true;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

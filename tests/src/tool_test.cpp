@@ -6,22 +6,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+using test_support::IsTimerLine;
 using test_support::Lines;
 using test_support::RunTool;
 using test_support::TempDir;
 using test_support::ToolRun;
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    names.push_back(fs::relative(entry.path(), dir).string());
+    names.push_back(fs::relative(entry.path(), dir).generic_u8string());
   }
   return names;
 }
@@ -37,7 +39,7 @@ class CommandLineMessageTest : public testing::TestWithParam<MessageCase> {};
 TEST_P(CommandLineMessageTest, PrintsTheMessageAndExitsWithTwo) {
   const MessageCase& c = GetParam();
   const TempDir cwd;
-  test_support::WriteConstantSky((cwd.path() / "sky.hdr").string(), 4, 2, {1, 1, 1});
+  test_support::WriteConstantSky((cwd.path() / "sky.hdr").u8string(), 4, 2, {1, 1, 1});
   const ToolRun run = RunTool(c.args, cwd.path());
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 2);
@@ -53,18 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"OptionWithoutInputs", {"envSize", "256"}, "no input images"},
                     MessageCase{"SecondOptionWithoutValue", {"skySize", "512", "envSize"}, "invalid argument"},
                     MessageCase{"WordAsValue", {"envSize", "big", "sky.hdr"}, "invalid argument"},
-                    MessageCase{"UnitAfterNumber", {"skySize", "256px", "sky.hdr"}, "invalid argument"}),
+                    MessageCase{"UnitAfterNumber", {"skySize", "256px", "sky.hdr"}, "invalid argument"},
+                    // The message repeats two arguments as the tool got them: spaces, quotes and
+                    // backslashes (before a quote, doubled, last) come through the command line.
+                    MessageCase{"ArgumentsArriveAsGiven",
+                                {"a \"b\" c", "b", "c", "d", "e", "tail \\\" \\\\/x\\"},
+                                "input images in different directories: a \"b\" c and tail \\\" \\\\/x\\"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
-
-// A timer line: a label, ": ", a number and " ms".
-bool IsTimerLine(const std::string& line, std::string& label) {
-  const std::size_t colon = line.find(": ");
-  if (colon == std::string::npos || line.size() < colon + 5 || line.compare(line.size() - 3, 3, " ms") != 0) return false;
-  const std::string number = line.substr(colon + 2, line.size() - colon - 5);
-  if (number.find_first_not_of("0123456789.e+-") != std::string::npos) return false;
-  label = line.substr(0, colon);
-  return true;
-}
 
 // Timer readings and estimated values vary; the rest of the report is fixed.
 std::vector<std::string> Normalized(const std::string& out) {
@@ -96,7 +93,7 @@ TEST_P(CompleteRunTest, WritesTheSkyboxIntoTheOutputDirectory) {
   const TempDir cwd;
   for (const std::string& sky : c.panoramas) {
     fs::create_directories((cwd.path() / sky).parent_path());
-    test_support::WriteConstantSky((cwd.path() / sky).string(), 16, 8, {0.5f, 1.0f, 2.0f});
+    test_support::WriteConstantSky((cwd.path() / sky).u8string(), 16, 8, {0.5f, 1.0f, 2.0f});
   }
 
   const ToolRun run = RunTool(c.args, cwd.path());
@@ -128,7 +125,7 @@ TEST_P(CompleteRunTest, WritesTheSkyboxIntoTheOutputDirectory) {
                                    "  ref. brightness: "));
 
   nvtt::DdsFile skybox;
-  ASSERT_TRUE(skybox.open((cwd.path() / c.outDir / "skybox.dds").string().c_str()));
+  ASSERT_TRUE(skybox.open((cwd.path() / c.outDir / "skybox.dds").u8string().c_str()));
   EXPECT_EQ(skybox.header().width, static_cast<uint32_t>(c.skyboxEdge));
   EXPECT_FALSE(fs::exists(cwd.path() / c.outDir / "tmp_skybox.dds"));
 }
@@ -160,7 +157,7 @@ TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
   const std::vector<std::string> names = {"s_y_neg.hdr", "s_x_neg.hdr", "s_z_pos.hdr",
                                           "s_x_pos.hdr", "s_z_neg.hdr", "s_y_pos.hdr"};
   fs::create_directories(cwd.path() / "faces");
-  for (const std::string& name : names) test_support::WriteConstantSky((cwd.path() / "faces" / name).string(), 4, 4, {1, 2, 3});
+  for (const std::string& name : names) test_support::WriteConstantSky((cwd.path() / "faces" / name).u8string(), 4, 4, {1, 2, 3});
 
   std::vector<std::string> args = {"skySize", "3000"};
   for (const std::string& name : names) args.push_back("faces/" + name);
@@ -177,7 +174,7 @@ TEST(SixFaceRunTest, ReadsTheFacesInFaceOrder) {
                                           "faces/s_z_pos.hdr, 4 x 4", "faces/s_z_neg.hdr, 4 x 4"));
   EXPECT_THAT(Lines(run.out), testing::Contains("size: 2048"));
   nvtt::DdsFile skybox;
-  ASSERT_TRUE(skybox.open((cwd.path() / "faces/skybox.dds").string().c_str()));
+  ASSERT_TRUE(skybox.open((cwd.path() / "faces/skybox.dds").u8string().c_str()));
   EXPECT_EQ(skybox.header().width, 4u);
 }
 
@@ -196,7 +193,7 @@ class FailedRunTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(m_cwd.path() / "sky");
-    test_support::WriteConstantSky((m_cwd.path() / "sky/pano.hdr").string(), 16, 8, {1, 1, 1});
+    test_support::WriteConstantSky((m_cwd.path() / "sky/pano.hdr").u8string(), 16, 8, {1, 1, 1});
   }
   ToolRun Run(const std::vector<std::string>& args) {
     const ToolRun run = RunTool(args, m_cwd.path());
@@ -215,7 +212,7 @@ TEST_F(FailedRunTest, MissingImageReportsOnStandardError) {
 }
 
 TEST_F(FailedRunTest, BadFaceFailsItsCheck) {
-  test_support::WriteConstantSky((m_cwd.path() / "sky/wide.hdr").string(), 4, 2, {1, 1, 1});
+  test_support::WriteConstantSky((m_cwd.path() / "sky/wide.hdr").u8string(), 4, 2, {1, 1, 1});
   const ToolRun run = Run({"sky/wide.hdr", "sky/b", "sky/c", "sky/d", "sky/e", "sky/f"});
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 2u);
