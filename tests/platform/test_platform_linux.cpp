@@ -69,6 +69,7 @@ std::set<uint64_t> ThreadIds() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
     ids.insert(std::stoull(entry.path().filename().string()));
   return ids;
+}
 
 std::string ReadOnlyDirectoryMissing() { return ::geteuid() == 0 ? "root writes into read-only directories" : ""; }
 
