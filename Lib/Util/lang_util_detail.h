@@ -5,6 +5,7 @@
 #include <boost/locale/date_time.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <string>
@@ -39,6 +40,29 @@ class LineBreaks {
   // [begin, end) end, in order. Invalid bytes at the end of the text may be
   // left out of the last segment, as Boost.Locale leaves them.
   void Find(const char* begin, const char* end, std::vector<std::size_t>& ends);
+
+ private:
+  struct Icu;
+  std::unique_ptr<Icu> m_icu;
+};
+
+// The primary keys of the suffixes of a text that start at a code point, as
+// Collator::Transform makes them, each cut to its first bytes and made only
+// as far as that.
+class SuffixKeys {
+ public:
+  // std::bad_cast for a locale without Boost.Locale's collator.
+  SuffixKeys(const std::locale& loc, const std::string& text);
+  ~SuffixKeys();
+
+  // Whether match holds for the first bytes (at least 1) of the key of some
+  // suffix, or for all of a shorter key; the empty suffix is asked last. A
+  // suffix whose key is known to equal that of the suffix after it is not
+  // asked.
+  bool Any(std::size_t bytes, const std::function<bool(const std::string&)>& match);
+
+  // The keys and key parts made so far.
+  std::size_t KeysMade() const;
 
  private:
   struct Icu;

@@ -1,9 +1,15 @@
 #include "Lib/Util/lang_util.h"
 
+#include "Lib/Util/lang_util_detail.h"
 #include "tests/Util/lang_util_locales.h"
+
+#include <boost/locale/generator.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <random>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -115,6 +121,89 @@ TEST(LangUtilCollationTest, SearchesAgreeWithComparingEveryPart) {
     }
   }
 }
+
+// The keys of the suffixes of a that start at a code point, as the searches
+// were first written: one whole sort key each, cut to bytes.
+std::set<std::string> WholeSuffixKeys(const std::string& a, std::size_t bytes, const lang_util::Collator& collator) {
+  std::set<std::string> keys{""};
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((static_cast<unsigned char>(a[i]) & 0xC0u) != 0x80u)
+      keys.insert(collator.Transform(a.data() + i, a.data() + a.size()).substr(0, bytes));
+  return keys;
+}
+
+// Letters that join (Czech ch, Thai ํา and prevowels, カー), weigh nothing
+// (marks, controls, spaces where the locale shifts them), share a lead byte
+// (б в), and bytes that are not UTF-8: the parts of suffix keys that a search
+// sees are those of the whole keys.
+TEST(LangUtilCollationTest, SuffixKeysAgreeWithWholeKeys) {
+  const std::vector<std::string> pieces = {"a", "c", "h", "C", "б", "в", "не", "不", " ", "-", "1", "カ", "ー", "ゝ",
+                                           "\u0301", "\u0306", "\u0308", "\u0E4D", "\u0E32", "\u0E40", "\u0E01",
+                                           "\x01", "\xff", "\xc3", "\xe2\x82"};
+  std::mt19937 random(24);
+  for (const char* name : {"en_US.UTF-8", "cs_CZ.UTF-8", "ja_JP.UTF-8", "th_TH.UTF-8", "vi_VN.UTF-8", "zh_CN.UTF-8"}) {
+    const std::locale loc = boost::locale::generator()(name);
+    const lang_util::Collator collator(loc);
+    for (int i = 0; i < 1000; ++i) {
+      std::string a;
+      for (int n = std::uniform_int_distribution<int>(0, 10)(random); n > 0; --n)
+        a += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+      SCOPED_TRACE(testing::Message() << name << ": \"" << a << '"');
+      for (const std::size_t bytes : {1, 3, 64}) {
+        std::set<std::string> keys;
+        lang_util::detail::SuffixKeys(loc, a).Any(bytes, [&](const std::string& key) {
+          keys.insert(key);
+          return false;
+        });
+        ASSERT_EQ(keys, WholeSuffixKeys(a, bytes, collator));
+      }
+    }
+  }
+}
+
+// Work is counted in sort keys and key parts made, each of which ICU stops
+// once it has the bytes asked for.
+struct ScalingCase {
+  const char* name;
+  const char* locale;
+  std::string text;
+  std::size_t mostKeys;
+};
+
+void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+
+class LangUtilCollationScalingTest : public testing::TestWithParam<ScalingCase> {};
+
+TEST_P(LangUtilCollationScalingTest, MakesAKeyPartPerLetterAtMost) {
+  const ScalingCase& c = GetParam();
+  const std::locale loc = boost::locale::generator()(c.locale);
+  lang_util::detail::SuffixKeys keys(loc, c.text);
+  const std::string keyB = lang_util::Collator(loc).Transform("zz");
+  EXPECT_FALSE(keys.Any(keyB.size(), [&](const std::string& key) { return key == keyB; }));
+  EXPECT_LE(keys.KeysMade(), c.mostKeys);
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string result;
+  for (std::size_t i = 0; i < times; ++i) result += piece;
+  return result;
+}
+
+const std::size_t kLetters = 100000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LangUtilCollationScalingTest,
+    testing::Values(
+        // One part per suffix, and one key to find that a letter weighs something.
+        ScalingCase{"Words", "en_US.UTF-8", Repeated("abc d", kLetters / 5), kLetters + 5},
+        ScalingCase{"Cyrillic", "ru_RU.UTF-8", Repeated("абв", kLetters / 3), kLetters + 3},
+        // Weightless letters start no key part of their own.
+        ScalingCase{"CombiningMarks", "en_US.UTF-8", "a" + Repeated("\u0301", kLetters), 3},
+        ScalingCase{"MarksBetweenLetters", "en_US.UTF-8", Repeated("a\u0301\u0308", kLetters / 3),
+                    kLetters / 3 + 3},
+        ScalingCase{"Controls", "en_US.UTF-8", "a" + Repeated("\x01", kLetters), 3},
+        ScalingCase{"ShiftedSpaces", "th_TH.UTF-8", "\u0E01" + Repeated(" ", kLetters), 3}),
+    [](const testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
 
 TEST(LangUtilCollationTest, ConvertsCaseWithFullMappings) {
   const std::locale& loc = GermanLocale();
