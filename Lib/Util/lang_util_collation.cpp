@@ -23,7 +23,7 @@ bool Contains(const std::string& a, const std::string& b, const std::locale& loc
   const Collator collator(loc);
   const std::string keyB = collator.Transform(b);
   if (keyB.empty()) return true;
-  return detail::SuffixKeys(loc, a).Any(keyB.size(), [&](const std::string& key) { return key == keyB; });
+  return detail::SuffixKeys(loc, a).Find(keyB, false);
 }
 
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc) {
@@ -37,8 +37,7 @@ bool EndsWith(const std::string& a, const std::string& b, const std::locale& loc
   const Collator collator(loc);
   const std::string keyB = collator.Transform(b);
   if (keyB.empty()) return true;
-  // One byte more tells a longer key from keyB.
-  return detail::SuffixKeys(loc, a).Any(keyB.size() + 1, [&](const std::string& key) { return key == keyB; });
+  return detail::SuffixKeys(loc, a).Find(keyB, true);
 }
 
 std::string ToLower(const std::string& s, const std::locale& loc) {

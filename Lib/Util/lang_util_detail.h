@@ -5,7 +5,6 @@
 #include <boost/locale/date_time.hpp>
 
 #include <cstddef>
-#include <functional>
 #include <locale>
 #include <memory>
 #include <string>
@@ -47,19 +46,17 @@ class LineBreaks {
 };
 
 // The primary keys of the suffixes of a text that start at a code point, as
-// Collator::Transform makes them, each cut to its first bytes and made only
-// as far as that.
+// Collator::Transform makes them, each made only as far as a search needs.
 class SuffixKeys {
  public:
   // std::bad_cast for a locale without Boost.Locale's collator.
   SuffixKeys(const std::locale& loc, const std::string& text);
   ~SuffixKeys();
 
-  // Whether match holds for the first bytes (at least 1) of the key of some
-  // suffix, or for all of a shorter key; the empty suffix is asked last. A
-  // suffix whose key is known to equal that of the suffix after it is not
-  // asked.
-  bool Any(std::size_t bytes, const std::function<bool(const std::string&)>& match);
+  // Whether the key of some suffix, the empty one included, begins with key
+  // (equals it, when whole). A suffix whose key is known to equal that of the
+  // suffix after it is not looked at.
+  bool Find(const std::string& key, bool whole);
 
   // The keys and key parts made so far.
   std::size_t KeysMade() const;

@@ -29,11 +29,13 @@
 //
 // A suffix that starts with a code point c whose own key is empty has the key
 // of the suffix after c when c begins no contraction and belongs to no
-// prefix context (so it neither changes nor takes part in the elements of the
-// letters after it) and, where the collator normalizes, c has no combining
-// class at either end (so nothing reorders across it). Such suffixes are not
-// asked again: without this a run of combining marks would cost a key as long
-// as the rest of the run for each mark.
+// prefix context, so it neither changes nor takes part in the elements of
+// the letters after it. Where the collator normalizes, which it does as if on
+// the canonical decomposition, c must also be its own decomposition and stay
+// in front when the marks after it are put in canonical order: its class is
+// at most theirs. Such suffixes are not looked at: without this a run of
+// combining marks would cost a key part as long as the rest of the run for
+// each mark.
 
 namespace lang_util::detail {
 
@@ -82,7 +84,8 @@ struct SuffixKeys::Icu {
   icu::UnicodeString text;
   const std::vector<UChar32>* joining = nullptr;
   bool normalizes = false;
-  std::unordered_map<UChar32, bool> passOver;  // by the first code point of a suffix
+  std::unordered_map<UChar32, bool> inert;
+  std::vector<uint16_t> leastClassFrom;  // by unit, where the collator normalizes
   std::size_t keysMade = 0;
 
   ~Icu() {
@@ -104,13 +107,13 @@ struct SuffixKeys::Icu {
     return part;
   }
 
-  // Whether the suffix from c has the key of the suffix after c.
-  bool PassesOver(UChar32 c) {
-    const auto known = passOver.find(c);
-    if (known != passOver.end()) return known->second;
+  // Whether c weighs nothing and joins nothing; where the collator
+  // normalizes, also that c decomposes to nothing else.
+  bool Inert(UChar32 c) {
+    const auto known = inert.find(c);
+    if (known != inert.end()) return known->second;
     bool result = !U_IS_SURROGATE(c) && !std::binary_search(joining->begin(), joining->end(), c) &&
-                  !(normalizes && (u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0 ||
-                                   u_getIntPropertyValue(c, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS) != 0));
+                  !(normalizes && u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) == U_DT_CANONICAL);
     if (result) {
       ++keysMade;
       UChar units[2];
@@ -119,8 +122,33 @@ struct SuffixKeys::Icu {
       uint8_t key[2];
       result = ucol_getSortKey(collator, units, length, key, 2) == 1;  // only the closing NUL
     }
-    passOver.emplace(c, result);
+    inert.emplace(c, result);
     return result;
+  }
+
+  // Whether the suffix from unit has the key of the suffix after its first
+  // code point. Where the collator normalizes, that code point must also stay
+  // first when the rest is put in canonical order.
+  bool PassesOver(int32_t unit) {
+    const UChar32 c = text.char32At(unit);
+    if (!Inert(c)) return false;
+    if (!normalizes) return true;
+    const int32_t next = unit + U16_LENGTH(c);
+    return next == text.length() || u_getCombiningClass(c) <= leastClassFrom[static_cast<std::size_t>(next)];
+  }
+
+  // For each code point, the least combining class in the run of code points
+  // from it that do not begin with a starter; 256 where there is none.
+  void FindLeastClasses() {
+    leastClassFrom.assign(static_cast<std::size_t>(text.length()), 256);
+    uint16_t least = 256;
+    for (int32_t unit = text.length(); unit > 0;) {
+      UChar32 c;
+      U16_PREV(text.getBuffer(), 0, unit, c);
+      const auto lead = static_cast<uint16_t>(u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
+      least = lead == 0 ? 256 : std::min(least, lead);
+      leastClassFrom[static_cast<std::size_t>(unit)] = least;
+    }
   }
 };
 
@@ -139,20 +167,32 @@ SuffixKeys::SuffixKeys(const std::locale& loc, const std::string& text) : m_icu(
   UConverter* converter = ucnv_open(info.encoding().c_str(), &status);
   Check(status, "converter");
   ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
-  if (U_SUCCESS(status)) m_icu->text = icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()), converter, status);
+  if (U_SUCCESS(status))
+    m_icu->text = icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()), converter, status);
   ucnv_close(converter);
   Check(status, "conversion");
+  if (m_icu->normalizes) m_icu->FindLeastClasses();
 }
 
 SuffixKeys::~SuffixKeys() = default;
 
-bool SuffixKeys::Any(std::size_t bytes, const std::function<bool(const std::string&)>& match) {
+bool SuffixKeys::Find(const std::string& key, bool whole) {
   const icu::UnicodeString& text = m_icu->text;
-  const int32_t count = static_cast<int32_t>(bytes);
+  const std::size_t need = key.size() + (whole ? 1 : 0);  // one byte more tells a longer key from key
   for (int32_t unit = 0; unit < text.length(); unit = text.moveIndex32(unit, 1)) {
-    if (!m_icu->PassesOver(text.char32At(unit)) && match(m_icu->KeyPart(unit, count))) return true;
+    if (m_icu->PassesOver(unit)) continue;
+    // Parts of doubling length: a suffix whose key soon leaves key's costs
+    // a few bytes, however long key is.
+    for (std::size_t count = std::min<std::size_t>(16, need);; count = std::min(2 * count, need)) {
+      const std::string part = m_icu->KeyPart(unit, static_cast<int32_t>(count));
+      if (key.compare(0, part.size(), part) != 0) break;
+      if (part.size() < count || count == need) {
+        if (part.size() == key.size()) return true;
+        break;
+      }
+    }
   }
-  return match(std::string());
+  return key.empty();  // the empty suffix's
 }
 
 std::size_t SuffixKeys::KeysMade() const { return m_icu->keysMade; }
