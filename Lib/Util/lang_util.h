@@ -60,16 +60,15 @@ inline std::string Collator::Transform(const char* begin, const char* end) const
 int Compare(const std::string& a, const std::string& b, const std::locale& loc);
 // Contains: whether b's key begins the key of a suffix of a that starts at a
 // code point; EndsWith: whether it equals one. So b matches whole letters of
-// a, never part of one letter's weight. Both make b's key and then, for each
-// code point of a, only the first bytes of its suffix's key (as many as b's
-// key has, one more for EndsWith), which ICU makes from the letters they
-// need: time about a's length times b's key length, 0.1 s for 1 MB of words.
-// A letter that weighs nothing (a combining mark, a control) starts no key
-// of its own, but a run of them is read by each of the few keys that reach
-// into it; where the collator normalizes (Vietnamese, Greek, Hebrew, Hindi,
-// Thai...) a run of marks out of canonical order is read again by each mark
-// in it, quadratic in the run's length. The first call in a locale also lists
-// its contractions, a few milliseconds.
+// a, never part of one letter's weight. Both make b's key and, for each code
+// point of a, the first bytes of its suffix's key (16, doubled while they
+// match b's), which ICU makes from the letters they need: time linear in a
+// times the bytes of b's key that match at a place, 0.2 s for 1 MB of words.
+// A letter that weighs nothing (a combining mark, a control) starts no key of
+// its own. What stays superlinear is ICU's: where the collator normalizes
+// (Vietnamese, Greek, Hebrew, Hindi, Thai...) it reorders a long run of marks
+// out of canonical order in quadratic time, for StartsWith's one key of a
+// too. The first call in a locale lists its contractions, a few ms.
 // StartsWith: whether a's key begins with b's, two keys.
 bool Contains(const std::string& a, const std::string& b, const std::locale& loc);
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc);

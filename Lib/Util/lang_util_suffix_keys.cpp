@@ -13,6 +13,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -31,9 +32,11 @@
 // of the suffix after c when c begins no contraction and belongs to no
 // prefix context, so it neither changes nor takes part in the elements of
 // the letters after it. Where the collator normalizes, which it does as if on
-// the canonical decomposition, c must also be its own decomposition and stay
-// in front when the marks after it are put in canonical order: its class is
-// at most theirs. Such suffixes are not looked at: without this a run of
+// the canonical decomposition, c must also be its own decomposition, and
+// canonical order moves it behind the marks after it of a lower class: it
+// must then stay first (its class is at most theirs), or be in no
+// contraction or prefix context at all and land inside none that begins
+// with a mark. Such suffixes are not looked at: without this a run of
 // combining marks would cost a key part as long as the rest of the run for
 // each mark.
 
@@ -44,37 +47,67 @@ void Check(UErrorCode status, const char* what) {
   if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
-// The code points of the collator's contractions and prefix contexts other
-// than their last: those after which the next letters may weigh otherwise.
-std::vector<UChar32> JoiningCodePoints(const UCollator* collator) {
+// The combining classes of the first and last code points of c's canonical
+// decomposition.
+uint8_t LeadClass(UChar32 c) {
+  return static_cast<uint8_t>(u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
+}
+uint8_t TrailClass(UChar32 c) {
+  return static_cast<uint8_t>(u_getIntPropertyValue(c, UCHAR_TRAIL_CANONICAL_COMBINING_CLASS));
+}
+
+void SortUnique(std::vector<UChar32>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// What the collator's contractions and prefix contexts say about the code
+// points in them.
+struct Contexts {
+  std::vector<UChar32> joining;  // in one but not last: the next letters may weigh otherwise
+  std::vector<UChar32> inAny;
+  // The classes c of marks that would split one that begins with a mark if
+  // put in canonical order inside it: some code point of class < c in it is
+  // followed by one of class >= c.
+  std::bitset<256> splitting;
+};
+
+Contexts FindContexts(const UCollator* collator) {
   UErrorCode status = U_ZERO_ERROR;
   USet* strings = uset_openEmpty();
   ucol_getContractionsAndExpansions(collator, strings, nullptr, true, &status);
-  std::vector<UChar32> result;
+  Contexts result;
   for (int32_t i = 0; U_SUCCESS(status) && i < uset_getItemCount(strings); ++i) {
     UChar32 first, last;
     UChar buffer[64];
     const int32_t length = uset_getItem(strings, i, &first, &last, buffer, 64, &status);
+    UChar32 previous = U_SENTINEL;
+    bool beginsWithMark = false;
     for (int32_t at = 0; at < length;) {
       UChar32 c;
       U16_NEXT(buffer, at, length, c);
-      if (at < length) result.push_back(c);
+      result.inAny.push_back(c);
+      if (at < length) result.joining.push_back(c);
+      if (previous == U_SENTINEL) beginsWithMark = LeadClass(c) != 0;
+      if (beginsWithMark && previous != U_SENTINEL)
+        for (int cls = TrailClass(previous) + 1; cls <= LeadClass(c); ++cls) result.splitting.set(cls);
+      previous = c;
     }
   }
   uset_close(strings);
   Check(status, "contractions");
-  std::sort(result.begin(), result.end());
-  result.erase(std::unique(result.begin(), result.end()), result.end());
+  SortUnique(result.joining);
+  SortUnique(result.inAny);
   return result;
 }
 
 // Enumerating the contractions takes milliseconds: once per locale.
-const std::vector<UChar32>& CachedJoiningCodePoints(const std::string& locale, const UCollator* collator) {
+const Contexts& CachedContexts(const std::string& locale, const UCollator* collator) {
   static std::mutex mutex;
-  static std::map<std::string, std::vector<UChar32>> cache;
+  static std::map<std::string, Contexts> cache;
   const std::lock_guard<std::mutex> lock(mutex);
   auto it = cache.find(locale);
-  if (it == cache.end()) it = cache.emplace(locale, JoiningCodePoints(collator)).first;
+  if (it == cache.end()) it = cache.emplace(locale, FindContexts(collator)).first;
   return it->second;
 }
 }  // namespace
@@ -82,7 +115,7 @@ const std::vector<UChar32>& CachedJoiningCodePoints(const std::string& locale, c
 struct SuffixKeys::Icu {
   UCollator* collator = nullptr;
   icu::UnicodeString text;
-  const std::vector<UChar32>* joining = nullptr;
+  const Contexts* contexts = nullptr;
   bool normalizes = false;
   std::unordered_map<UChar32, bool> inert;
   std::vector<uint16_t> leastClassFrom;  // by unit, where the collator normalizes
@@ -112,7 +145,7 @@ struct SuffixKeys::Icu {
   bool Inert(UChar32 c) {
     const auto known = inert.find(c);
     if (known != inert.end()) return known->second;
-    bool result = !U_IS_SURROGATE(c) && !std::binary_search(joining->begin(), joining->end(), c) &&
+    bool result = !U_IS_SURROGATE(c) && !std::binary_search(contexts->joining.begin(), contexts->joining.end(), c) &&
                   !(normalizes && u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) == U_DT_CANONICAL);
     if (result) {
       ++keysMade;
@@ -128,13 +161,16 @@ struct SuffixKeys::Icu {
 
   // Whether the suffix from unit has the key of the suffix after its first
   // code point. Where the collator normalizes, that code point must also stay
-  // first when the rest is put in canonical order.
+  // first when the rest is put in canonical order, or be in no contraction
+  // or prefix context and split none that begins with a mark.
   bool PassesOver(int32_t unit) {
     const UChar32 c = text.char32At(unit);
     if (!Inert(c)) return false;
     if (!normalizes) return true;
     const int32_t next = unit + U16_LENGTH(c);
-    return next == text.length() || u_getCombiningClass(c) <= leastClassFrom[static_cast<std::size_t>(next)];
+    const uint8_t cls = u_getCombiningClass(c);
+    if (next == text.length() || cls <= leastClassFrom[static_cast<std::size_t>(next)]) return true;
+    return !contexts->splitting.test(cls) && !std::binary_search(contexts->inAny.begin(), contexts->inAny.end(), c);
   }
 
   // For each code point, the least combining class in the run of code points
@@ -145,7 +181,7 @@ struct SuffixKeys::Icu {
     for (int32_t unit = text.length(); unit > 0;) {
       UChar32 c;
       U16_PREV(text.getBuffer(), 0, unit, c);
-      const auto lead = static_cast<uint16_t>(u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS));
+      const uint16_t lead = LeadClass(c);
       least = lead == 0 ? 256 : std::min(least, lead);
       leastClassFrom[static_cast<std::size_t>(unit)] = least;
     }
@@ -162,7 +198,7 @@ SuffixKeys::SuffixKeys(const std::locale& loc, const std::string& text) : m_icu(
   ucol_setStrength(m_icu->collator, UCOL_PRIMARY);
   m_icu->normalizes = ucol_getAttribute(m_icu->collator, UCOL_NORMALIZATION_MODE, &status) == UCOL_ON;
   Check(status, "collator");
-  m_icu->joining = &CachedJoiningCodePoints(locale.getName(), m_icu->collator);
+  m_icu->contexts = &CachedContexts(locale.getName(), m_icu->collator);
 
   UConverter* converter = ucnv_open(info.encoding().c_str(), &status);
   Check(status, "converter");
