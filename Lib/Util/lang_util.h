@@ -60,8 +60,15 @@ inline std::string Collator::Transform(const char* begin, const char* end) const
 int Compare(const std::string& a, const std::string& b, const std::locale& loc);
 // Contains: whether b's key begins the key of a suffix of a that starts at a
 // code point; EndsWith: whether it equals one. So b matches whole letters of
-// a, never part of one letter's weight; both cost one sort key per code
-// point of a, each of the rest of a: time quadratic in a's length.
+// a, never part of one letter's weight. Both make b's key and, for each code
+// point of a, the first bytes of its suffix's key (16, doubled while they
+// match b's), which ICU makes from the letters they need: time linear in a
+// times the bytes of b's key that match at a place, 0.2 s for 1 MB of words.
+// A letter that weighs nothing (a combining mark, a control) starts no key of
+// its own. What stays superlinear is ICU's: where the collator normalizes
+// (Vietnamese, Greek, Hebrew, Hindi, Thai...) it reorders a long run of marks
+// out of canonical order in quadratic time, for StartsWith's one key of a
+// too. The first call in a locale lists its contractions, a few ms.
 // StartsWith: whether a's key begins with b's, two keys.
 bool Contains(const std::string& a, const std::string& b, const std::locale& loc);
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc);

@@ -1,27 +1,12 @@
 #include "Lib/Util/lang_util.h"
 
-#include <boost/locale/conversion.hpp>
+#include "Lib/Util/lang_util_detail.h"
 
-#include <algorithm>
+#include <boost/locale/conversion.hpp>
 
 namespace lang_util {
 
 namespace {
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
-
-// Whether the key of some suffix of a that starts at a code point satisfies
-// match. A primary key is not the concatenation of its letters' keys (ICU
-// writes a script's lead byte once for a run of its letters, and one letter
-// can weigh several bytes), so a's key itself cannot be searched for b's.
-template <class Match>
-bool AnySuffixKey(const Collator& collator, const std::string& a, Match match) {
-  const char* end = a.data() + a.size();
-  for (const char* p = a.data(); p != end; ++p) {
-    if (!IsContinuationByte(*p) && match(collator.Transform(p, end))) return true;
-  }
-  return match(std::string());
-}
-
 std::string Convert(const std::string& s, boost::locale::converter_base::conversion_type how, const std::locale& loc) {
   return std::use_facet<boost::locale::converter<char>>(loc).convert(how, s.data(), s.data() + s.size(), 0);
 }
@@ -38,7 +23,7 @@ bool Contains(const std::string& a, const std::string& b, const std::locale& loc
   const Collator collator(loc);
   const std::string keyB = collator.Transform(b);
   if (keyB.empty()) return true;
-  return AnySuffixKey(collator, a, [&](const std::string& key) { return key.compare(0, keyB.size(), keyB) == 0; });
+  return detail::SuffixKeys(loc, a).Find(keyB, false);
 }
 
 bool StartsWith(const std::string& a, const std::string& b, const std::locale& loc) {
@@ -52,7 +37,7 @@ bool EndsWith(const std::string& a, const std::string& b, const std::locale& loc
   const Collator collator(loc);
   const std::string keyB = collator.Transform(b);
   if (keyB.empty()) return true;
-  return AnySuffixKey(collator, a, [&](const std::string& key) { return key == keyB; });
+  return detail::SuffixKeys(loc, a).Find(keyB, true);
 }
 
 std::string ToLower(const std::string& s, const std::locale& loc) {

@@ -45,4 +45,25 @@ class LineBreaks {
   std::unique_ptr<Icu> m_icu;
 };
 
+// The primary keys of the suffixes of a text that start at a code point, as
+// Collator::Transform makes them, each made only as far as a search needs.
+class SuffixKeys {
+ public:
+  // std::bad_cast for a locale without Boost.Locale's collator.
+  SuffixKeys(const std::locale& loc, const std::string& text);
+  ~SuffixKeys();
+
+  // Whether the key of some suffix, the empty one included, begins with key
+  // (equals it, when whole). A suffix whose key is known to equal that of the
+  // suffix after it is not looked at.
+  bool Find(const std::string& key, bool whole);
+
+  // The keys and key parts made so far.
+  std::size_t KeysMade() const;
+
+ private:
+  struct Icu;
+  std::unique_ptr<Icu> m_icu;
+};
+
 }  // namespace lang_util::detail

@@ -1,9 +1,16 @@
 #include "Lib/Util/lang_util.h"
 
+#include "Lib/Util/lang_util_detail.h"
 #include "tests/Util/lang_util_locales.h"
+
+#include <boost/locale/generator.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -115,6 +122,104 @@ TEST(LangUtilCollationTest, SearchesAgreeWithComparingEveryPart) {
     }
   }
 }
+
+// The keys of the suffixes of a that start at a code point, as the searches
+// were first written: one whole sort key each.
+std::set<std::string> WholeSuffixKeys(const std::string& a, const lang_util::Collator& collator) {
+  std::set<std::string> keys{""};
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((static_cast<unsigned char>(a[i]) & 0xC0u) != 0x80u)
+      keys.insert(collator.Transform(a.data() + i, a.data() + a.size()));
+  return keys;
+}
+
+// Letters that join (Czech ch, Thai ํา and prevowels, カー, digits where they
+// collate as numbers), weigh nothing (marks, controls, spaces where the locale
+// shifts them), share a lead byte (б в), and bytes that are not UTF-8: every
+// suffix key is found, whole and by its first bytes, and b's only where a
+// whole key begins with it or equals it.
+TEST(LangUtilCollationTest, SuffixKeysAgreeWithWholeKeys) {
+  const std::vector<std::string> pieces = {"a",      "c",      "h",      "C",      "б",      "в",      "не",   "不",
+                                           " ",      "-",      "0",      "1",      "カ",     "ー",     "ゝ",   "é",
+                                           "\u1EA1", "\u0301", "\u0306", "\u0308", "\u0323", "\u0E4D", "\u0E32",
+                                           "\u0E40", "\u0E01", "\x01",   "\xff",   "\xc3",   "\xe2\x82"};
+  std::mt19937 random(24);
+  const auto text = [&](int most) {
+    std::string s;
+    for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
+      s += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    return s;
+  };
+  for (const char* name : {"en_US.UTF-8", "cs_CZ.UTF-8", "ja_JP.UTF-8", "th_TH.UTF-8", "vi_VN.UTF-8", "zh_CN.UTF-8",
+                           "en_US.UTF-8@colNumeric=yes"}) {
+    const std::locale loc = boost::locale::generator()(name);
+    const lang_util::Collator collator(loc);
+    for (int i = 0; i < 1000; ++i) {
+      const std::string a = text(16), b = text(3);
+      SCOPED_TRACE(testing::Message() << name << ": \"" << a << "\" and \"" << b << '"');
+      lang_util::detail::SuffixKeys keys(loc, a);
+      const std::set<std::string> whole = WholeSuffixKeys(a, collator);
+      for (const std::string& key : whole) {
+        ASSERT_TRUE(keys.Find(key, true)) << testing::PrintToString(key);
+        ASSERT_TRUE(keys.Find(key.substr(0, 1), false)) << testing::PrintToString(key);
+        ASSERT_TRUE(keys.Find(key, false)) << testing::PrintToString(key);
+      }
+      const std::string keyB = collator.Transform(b);
+      const bool begins =
+          std::any_of(whole.begin(), whole.end(), [&](const std::string& key) { return key.rfind(keyB, 0) == 0; });
+      ASSERT_EQ(keys.Find(keyB, false), begins);
+      ASSERT_EQ(keys.Find(keyB, true), whole.count(keyB) == 1);
+    }
+  }
+}
+
+// Work is counted in sort keys and key parts made, each of which ICU stops
+// once it has the bytes asked for.
+struct ScalingCase {
+  const char* name;
+  const char* locale;
+  std::string text, needle;  // the needle is in no suffix
+  std::size_t mostKeys;
+};
+
+void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+
+class LangUtilCollationScalingTest : public testing::TestWithParam<ScalingCase> {};
+
+TEST_P(LangUtilCollationScalingTest, MakesAKeyPartPerLetterAtMost) {
+  const ScalingCase& c = GetParam();
+  const std::locale loc = boost::locale::generator()(c.locale);
+  lang_util::detail::SuffixKeys keys(loc, c.text);
+  const std::string keyB = lang_util::Collator(loc).Transform(c.needle);
+  EXPECT_FALSE(keys.Find(keyB, false));
+  EXPECT_LE(keys.KeysMade(), c.mostKeys);
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string result;
+  for (std::size_t i = 0; i < times; ++i) result += piece;
+  return result;
+}
+
+const std::size_t kLetters = 100000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LangUtilCollationScalingTest,
+    testing::Values(
+        // One part per suffix, and one key to find that a letter weighs something.
+        ScalingCase{"Words", "en_US.UTF-8", Repeated("abc d", kLetters / 5), "zz", kLetters + 5},
+        ScalingCase{"Cyrillic", "ru_RU.UTF-8", Repeated("абв", kLetters / 3), "zz", kLetters + 3},
+        // Parts of doubling length where the needle's beginning matches: 16,
+        // 32, 64 and all of its 100-odd bytes at every fifth suffix.
+        ScalingCase{"LongNeedle", "en_US.UTF-8", Repeated("abc d", kLetters / 5), Repeated("abc d", 20) + "z",
+                    kLetters + 5 + 3 * kLetters / 5},
+        // Weightless letters start no key part of their own.
+        ScalingCase{"CombiningMarks", "en_US.UTF-8", "a" + Repeated("\u0301", kLetters), "zz", 3},
+        ScalingCase{"MarksBetweenLetters", "en_US.UTF-8", Repeated("a\u0301\u0308", kLetters / 3), "zz",
+                    kLetters / 3 + 3},
+        ScalingCase{"Controls", "en_US.UTF-8", "a" + Repeated("\x01", kLetters), "zz", 3},
+        ScalingCase{"ShiftedSpaces", "th_TH.UTF-8", "\u0E01" + Repeated(" ", kLetters), "zz", 3}),
+    [](const testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
 
 TEST(LangUtilCollationTest, ConvertsCaseWithFullMappings) {
   const std::locale& loc = GermanLocale();
