@@ -4,7 +4,7 @@
 #include <climits>
 
 // The bound is checked before fmt formats anything, so this walk reads the
-// replacement fields as fmt 9 does: the specification of each field by the
+// replacement fields as fmt 9 does: the format of each field (after its ":") by the
 // grammar of its argument's formatter. Where fmt would reject the text, the
 // walk stops: fmt then throws at that field, before it reaches any later one.
 

@@ -31,7 +31,7 @@ namespace format_detail {
 // ask for gigabytes.
 constexpr int kMaxFieldSize = 1000;
 
-// How fmt reads the specification of a field, by the type of its argument.
+// How fmt reads what follows a field's ":", by the type of its argument.
 enum class SpecGrammar : unsigned char {
   Standard,       // [[fill]align][sign][#][0][width][.precision][L][type]
   Duration,       // [[fill]align][width][L] then %-directives and text
