@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TruncationTest,
     testing::Values(
         TruncationCase{"EmptyFile", {}, "ReadData: tried to read 1 bytes, got 0\n", false},
-        TruncationCase{"InsideColourMapSpecification", Prefix(kHeader24, 5), "ReadData: tried to read 2 bytes, got 0\n",
+        TruncationCase{"InsideColourMapFields", Prefix(kHeader24, 5), "ReadData: tried to read 2 bytes, got 0\n",
                        false},
         TruncationCase{"InsideWidth", Prefix(kHeader24, 13), "ReadData: tried to read 2 bytes, got 1\n", false},
         TruncationCase{"AtDescriptor", Prefix(kHeader24, 17), "ReadData: tried to read 1 bytes, got 0\n", false},
