@@ -65,8 +65,5 @@ ScratchFile::~ScratchFile() {
 void ScratchFile::Remove() {
   m_removed = true;
   std::string reason;
-  if (RemoveFileEntry(m_path, reason) != RemoveResult::kRemoved) {
-    if (reason.empty()) reason = std::strerror(ENOENT);
-    ThrowFileError("cannot remove", m_path, reason);
-  }
+  if (RemoveFileEntry(m_path, reason) != RemoveResult::kRemoved) ThrowFileError("cannot remove", m_path, reason);
 }

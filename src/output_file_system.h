@@ -16,6 +16,7 @@ bool IsDirectoryEntry(const std::string& path);
 // Renames from over to, replacing what is there, as one step.
 bool RenameOver(const std::string& from, const std::string& to, std::string& reason);
 
+// kMissing and kFailed both give the reason.
 enum class RemoveResult { kRemoved, kMissing, kFailed };
 
 RemoveResult RemoveFileEntry(const std::string& path, std::string& reason);

@@ -12,8 +12,9 @@
 CreateResult CreateNewFile(const std::string& path, std::string& reason) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    reason = std::strerror(errno);
-    return errno == EEXIST ? CreateResult::kNameTaken : CreateResult::kFailed;
+    const int error = errno;
+    reason = std::strerror(error);
+    return error == EEXIST ? CreateResult::kNameTaken : CreateResult::kFailed;
   }
   ::close(fd);
   return CreateResult::kCreated;
@@ -32,7 +33,7 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& rea
 
 RemoveResult RemoveFileEntry(const std::string& path, std::string& reason) {
   if (::unlink(path.c_str()) == 0) return RemoveResult::kRemoved;
-  if (errno == ENOENT) return RemoveResult::kMissing;
-  reason = std::strerror(errno);
-  return RemoveResult::kFailed;
+  const int error = errno;
+  reason = std::strerror(error);
+  return error == ENOENT ? RemoveResult::kMissing : RemoveResult::kFailed;
 }

@@ -63,7 +63,7 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& rea
 RemoveResult RemoveFileEntry(const std::string& path, std::string& reason) {
   if (DeleteFileW(Wide(path).c_str())) return RemoveResult::kRemoved;
   const DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return RemoveResult::kMissing;
   reason = ErrorText(error);
-  return RemoveResult::kFailed;
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? RemoveResult::kMissing
+                                                                        : RemoveResult::kFailed;
 }

@@ -5,7 +5,7 @@ endif()
 
 # AVX code spills 32- and 64-byte vectors to a stack that Windows aligns to 16
 # bytes only: an aligned move there faults. None may be in the program.
-find_program(ENVCUBE_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump REQUIRED)
+find_program(ENVCUBE_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME WindowsBuild.NoAlignedVectorMovesOnTheStack
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_aligned_stack_moves.sh ${ENVCUBE_OBJDUMP} $<TARGET_FILE:envcube>)
 

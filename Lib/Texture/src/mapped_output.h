@@ -17,7 +17,9 @@ class MappedOutput {
   // stream, which reports what went wrong. The space is reserved first so that
   // a full disk fails here and not as a fault on a mapped page.
   static std::unique_ptr<MappedOutput> create(const char* path, uint64_t size);
-  ~MappedOutput();  // finish(0) unless finished
+  ~MappedOutput() {
+    if (handle_ != kClosed) finish(0);
+  }
   MappedOutput(const MappedOutput&) = delete;
   MappedOutput& operator=(const MappedOutput&) = delete;
 

@@ -26,10 +26,6 @@ std::unique_ptr<MappedOutput> MappedOutput::create(const char* path, uint64_t si
   return std::unique_ptr<MappedOutput>(new MappedOutput(fd, size));
 }
 
-MappedOutput::~MappedOutput() {
-  if (handle_ != kClosed) finish(0);
-}
-
 void MappedOutput::unmap() {
   if (map_) ::munmap(map_, size_t(mapBytes_));
   map_ = nullptr;

@@ -40,10 +40,6 @@ std::unique_ptr<MappedOutput> MappedOutput::create(const char* path, uint64_t si
   return std::unique_ptr<MappedOutput>(new MappedOutput(reinterpret_cast<intptr_t>(file), size));
 }
 
-MappedOutput::~MappedOutput() {
-  if (handle_ != kClosed) finish(0);
-}
-
 void MappedOutput::unmap() {
   if (map_) UnmapViewOfFile(map_);
   map_ = nullptr;
