@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -24,6 +25,8 @@ struct ZeroCase {
   const char* name;
   float y, x, angle;
 };
+
+void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.name; }
 
 class PortableAtan2ZeroTest : public testing::TestWithParam<ZeroCase> {};
 

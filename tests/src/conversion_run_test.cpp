@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ struct SunCase {
   const char* name;
   CVec3f sun;
 };
+
+void PrintTo(const SunCase& c, std::ostream* os) { *os << c.name; }
 
 class KnownSunTest : public testing::TestWithParam<SunCase> {};
 
@@ -330,6 +333,8 @@ struct ConstantCase {
   int sunEdge;  // level 2 of the temporary cube
   int faceEdge;  // six faces of this edge instead of a 64 x 32 lat-long sky
 };
+
+void PrintTo(const ConstantCase& c, std::ostream* os) { *os << c.name; }
 
 class ConstantSkyTest : public testing::TestWithParam<ConstantCase> {};
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct SkyboxCase {
   int size;
   int expectedTop;
 };
+
+void PrintTo(const SkyboxCase& c, std::ostream* os) { *os << c.name; }
 
 class GenerateCubeMapSkyboxTest : public testing::TestWithParam<SkyboxCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct DirectionCase {
   int face, x, y, edge;
   float dx, dy, dz;  // before normalisation
 };
+
+void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.name; }
 
 class GetTexelDirectionTest : public testing::TestWithParam<DirectionCase> {};
 
@@ -147,6 +150,8 @@ struct PanoramaCase {
   const char* name;
   int width, height, size;
 };
+
+void PrintTo(const PanoramaCase& c, std::ostream* os) { *os << c.name; }
 
 class GetCubeImageDataFromLatLongTest : public testing::TestWithParam<PanoramaCase> {};
 

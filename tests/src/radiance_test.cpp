@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ struct SourceCase {
   bool keepsBase;  // level 0 is the base level itself, else the base filtered to 128
   float tolerance;
 };
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 
 class RadianceSourceTest : public testing::TestWithParam<SourceCase> {};
 
@@ -220,6 +223,8 @@ struct TwinCase {
   const char* name;
   int baseEdge, baseLevels;  // 160: level 0 is the base filtered to 128
 };
+
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
 
 class RadianceTwinTest : public testing::TestWithParam<TwinCase> {};
 

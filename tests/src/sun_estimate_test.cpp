@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct SunCase {
 };
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void PrintTo(const SunCase& c, std::ostream* os) { *os << c.name; }
 
 class EstimateSunTest : public testing::TestWithParam<SunCase> {};
 
