@@ -7,6 +7,13 @@
 
 namespace {
 
+// The program's name, then `args`.
+std::vector<const char*> Argv(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"envcube"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return argv;
+}
+
 struct ParseCase {
   const char* name;
   std::vector<std::string> args;  // after the program name
@@ -22,9 +29,7 @@ class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCommandLineTest, GivesSizesDirectoryAndInputs) {
   const ParseCase& c = GetParam();
-  std::vector<const char*> argv = {"envcube"};
-  for (const std::string& arg : c.args) argv.push_back(arg.c_str());
-
+  const std::vector<const char*> argv = Argv(c.args);
   CommandLine cl;
   std::string message;
   const bool ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), cl, message);
@@ -138,9 +143,7 @@ class ParseOptionsTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(ParseOptionsTest, SetsTheRequestAndTheOptions) {
   const OptionCase& c = GetParam();
-  std::vector<const char*> argv = {"envcube"};
-  for (const std::string& arg : c.args) argv.push_back(arg.c_str());
-
+  const std::vector<const char*> argv = Argv(c.args);
   CommandLine cl;
   std::string message;
   ASSERT_TRUE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), cl, message)) << message;

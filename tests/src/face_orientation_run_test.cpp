@@ -1,5 +1,7 @@
 // Six faces cut from the tool's own skybox.dds, given back with
 // faceOrientation dds, make that sky box again.
+#include "src/cube_image_data.h"
+
 #include "cube_files.h"
 #include "test_support.h"
 
@@ -8,9 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,13 +24,12 @@ using test_support::ToolRun;
 namespace fs = std::filesystem;
 
 constexpr int kEdge = 8;
-const std::array<const char*, 6> kFaces = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
 
 // Runs the tool on the six faces dir/sky_<face>.hdr; returns its "sun dir" line.
 std::string Convert(const fs::path& cwd, const std::string& dir, const std::string& orientation) {
   std::vector<std::string> args = {"envSize", "128", "skySize", std::to_string(kEdge), "debugFaces", "0",
                                    "faceOrientation", orientation};
-  for (const char* face : kFaces) args.push_back(dir + "/sky_" + face + ".hdr");
+  for (const char* face : kFaceNames) args.push_back(dir + "/sky_" + face + ".hdr");
   const ToolRun run = RunTool(args, cwd);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -55,7 +53,7 @@ TEST(FaceOrientationRunTest, FacesOfTheSkyboxGivenBackAsDdsMakeTheSameCube) {
   // along each block the colours stay on one line, which BC6H keeps well.
   fs::create_directories(cwd.path() / "native");
   for (int f = 0; f < 6; ++f) {
-    test_support::WriteSky((cwd.path() / "native" / (std::string("sky_") + kFaces[f] + ".hdr")).u8string(), kEdge,
+    test_support::WriteSky((cwd.path() / "native" / (std::string("sky_") + kFaceNames[f] + ".hdr")).u8string(), kEdge,
                            kEdge, [f](int x, int y) {
                              const float v = (1.0f + x + 3.0f * y) * (1.0f + f);
                              return test_support::Rgb{v, v * (0.5f + 0.1f * f), v * 0.25f};
@@ -70,7 +68,7 @@ TEST(FaceOrientationRunTest, FacesOfTheSkyboxGivenBackAsDdsMakeTheSameCube) {
   for (int f = 0; f < 6; ++f) {
     const cube_files::Level& face = first[f];
     ASSERT_EQ(face.width, static_cast<uint32_t>(kEdge));
-    test_support::WriteSky((cwd.path() / "dds" / (std::string("sky_") + kFaces[f] + ".hdr")).u8string(), kEdge,
+    test_support::WriteSky((cwd.path() / "dds" / (std::string("sky_") + kFaceNames[f] + ".hdr")).u8string(), kEdge,
                            kEdge, [&face](int x, int y) {
                              const float* t = face.texel(x, kEdge - 1 - y);
                              return test_support::Rgb{t[0], t[1], t[2]};
@@ -87,7 +85,7 @@ TEST(FaceOrientationRunTest, FacesOfTheSkyboxGivenBackAsDdsMakeTheSameCube) {
       for (uint32_t x = 0; x < first[f].width; ++x) {
         for (int k = 0; k < 3; ++k) {
           const float a = first[f].texel(x, y)[k], b = second[f].texel(x, y)[k];
-          EXPECT_NEAR(b, a, 0.12f * a + 0.05f) << kFaces[f] << " texel " << x << ", " << y << " channel " << k;
+          EXPECT_NEAR(b, a, 0.12f * a + 0.05f) << kFaceNames[f] << " texel " << x << ", " << y << " channel " << k;
         }
       }
     }
