@@ -88,18 +88,22 @@ bool SetOption(const std::string& name, const std::string& text, CommandLine& cl
   for (const SizeOption& size : kSizeOptions) {
     if (name == size.name) return SetSize(size, text, cl, message);
   }
-  bool ok = true;
   if (name == "outDir") {
-    ok = !text.empty();
-    if (ok) cl.outDir = text.back() == '/' ? text : text + "/";
+    if (text.empty()) {
+      message = "outDir: '' is not a directory name";
+      return false;
+    }
+    cl.outDir = text.back() == '/' ? text : text + "/";
+    return true;
+  }
+  const bool ok = name == "debugFaces" ? text == "0" || text == "1" : text == "native" || text == "dds";
+  if (!ok) {
+    message = name + ": '" + text + "' is not " + Accepted(name);
   } else if (name == "debugFaces") {
-    ok = text == "0" || text == "1";
     cl.debugFaces = text == "1";
   } else {
-    ok = text == "native" || text == "dds";
     cl.faceOrientation = text == "dds" ? FaceOrientation::kDds : FaceOrientation::kNative;
   }
-  if (!ok) message = name + ": '" + text + "' is not " + (name == "outDir" ? "a directory name" : Accepted(name));
   return ok;
 }
 
