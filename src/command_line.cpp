@@ -7,9 +7,10 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,35 +37,116 @@ bool ParseWholeNumber(const char* text, int& value) {
 
 bool FaceNameContains(const std::string& fileName, int face) { return boost::algorithm::contains(fileName, kFaceNames[face]); }
 
+bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+
+struct SizeOption {
+  const char* name;
+  int lower, upper;
+  int CommandLine::*size;
+};
+constexpr SizeOption kSizeOptions[] = {{"envSize", 128, 1024, &CommandLine::envSize},
+                                       {"skySize", 1, 2048, &CommandLine::skySize}};
+
+std::string Range(const SizeOption& size) { return std::to_string(size.lower) + ".." + std::to_string(size.upper); }
+
+// The values an option takes, as its messages state them.
+std::string Accepted(const std::string& option) {
+  for (const SizeOption& size : kSizeOptions) {
+    if (option == size.name) return "a whole number " + Range(size);
+  }
+  if (option == "outDir") return "a directory";
+  if (option == "debugFaces") return "0 or 1";
+  return "native or dds";
+}
+
+bool IsOptionName(const std::string& word) {
+  return word == "envSize" || word == "skySize" || word == "outDir" || word == "debugFaces" ||
+         word == "faceOrientation";
+}
+
+bool SetSize(const SizeOption& option, const std::string& text, CommandLine& cl, std::string& message) {
+  const std::string range = Range(option);
+  int value = 0;
+  if (!ParseWholeNumber(text.c_str(), value)) {
+    message = std::string(option.name) + ": '" + text + "' is not a whole number (" + range + ")";
+    return false;
+  }
+  const int used = Clamp(value, option.lower, option.upper);
+  if (used != value) {
+    cl.warnings.push_back(std::string(option.name) + " " + text + " is outside " + range + "; using " +
+                          std::to_string(used));
+  } else if (!IsPowerOfTwo(used)) {
+    cl.warnings.push_back(std::string(option.name) + " " + text + " is not a power of two; using " +
+                          std::to_string(used));
+  }
+  cl.*option.size = used;
+  return true;
+}
+
+// Sets the option `name` from `text`; false with the message when the value is not one it takes.
+bool SetOption(const std::string& name, const std::string& text, CommandLine& cl, std::string& message) {
+  for (const SizeOption& size : kSizeOptions) {
+    if (name == size.name) return SetSize(size, text, cl, message);
+  }
+  if (name == "outDir") {
+    if (text.empty()) {
+      message = "outDir: '' is not a directory name";
+      return false;
+    }
+    cl.outDir = text.back() == '/' ? text : text + "/";
+    return true;
+  }
+  const bool ok = name == "debugFaces" ? text == "0" || text == "1" : text == "native" || text == "dds";
+  if (!ok) {
+    message = name + ": '" + text + "' is not " + Accepted(name);
+  } else if (name == "debugFaces") {
+    cl.debugFaces = text == "1";
+  } else {
+    cl.faceOrientation = text == "dds" ? FaceOrientation::kDds : FaceOrientation::kNative;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::string& message) {
   if (argc < 2) {
-    message = "too few arguments";
+    message = "too few arguments: give one lat-long image or six face images";
     return false;
   }
-  int arg = 1;
-  while (arg < argc && (std::strcmp(argv[arg], "envSize") == 0 || std::strcmp(argv[arg], "skySize") == 0)) {
-    int value = 0;
-    if (arg + 1 >= argc || !ParseWholeNumber(argv[arg + 1], value)) {
-      message = "invalid argument";
+  // Option pairs stand before the first image; words starting with '-' may
+  // stand anywhere up to "--", after which every word is an image.
+  std::vector<const char*> images;
+  bool dashesEnded = false;
+  for (int arg = 1; arg < argc; ++arg) {
+    const std::string word = argv[arg];
+    if (!dashesEnded && word == "--") {
+      dashesEnded = true;
+    } else if (!dashesEnded && word == "-h") {
+      cl.request = Request::kHelp;
+      return true;
+    } else if (!dashesEnded && (word == "--help" || word == "--version")) {
+      cl.request = word == "--help" ? Request::kHelp : Request::kVersion;
+      return true;
+    } else if (!dashesEnded && !word.empty() && word[0] == '-') {
+      message = "unknown option '" + word + "'; an image whose name starts with '-' goes after '--'";
       return false;
-    }
-    if (std::strcmp(argv[arg], "envSize") == 0) {
-      cl.envSize = Clamp(value, 128, 1024);
+    } else if (!dashesEnded && images.empty() && IsOptionName(word)) {
+      if (arg + 1 >= argc) {
+        message = word + ": no value given (" + Accepted(word) + ")";
+        return false;
+      }
+      if (!SetOption(word, argv[++arg], cl, message)) return false;
     } else {
-      cl.skySize = Clamp(value, 1, 2048);
-    }
-    arg += 2;
-    if (arg >= argc) {
-      message = "no input images";
-      return false;
+      images.push_back(argv[arg]);
     }
   }
-
-  const int images = argc - arg;
-  if (images != 1 && images != 6) {
-    message = "got " + std::to_string(images) +
+  if (images.empty()) {
+    message = "no input images: give one lat-long image or six face images after the options";
+    return false;
+  }
+  if (images.size() != 1 && images.size() != 6) {
+    message = "got " + std::to_string(images.size()) +
               " input images, expected 1 (lat-long) or 6 (cube faces); options go before the images";
     return false;
   }
@@ -72,20 +154,21 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::s
   // Arguments are UTF-8 on every platform; u8path and u8string keep them so
   // where the narrow code page is another.
   std::filesystem::path firstDir;
-  for (int first = arg; arg < argc; ++arg) {
-    const std::filesystem::path path = std::filesystem::u8path(argv[arg]);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::filesystem::path path = std::filesystem::u8path(images[i]);
     const std::filesystem::path dir = std::filesystem::absolute(path).lexically_normal().parent_path();
-    if (arg == first) {
+    if (i == 0) {
       firstDir = dir;
     } else if (dir != firstDir) {
-      message = std::string("input images in different directories: ") + argv[first] + " and " + argv[arg];
+      message = std::string("input images in different directories: ") + images.front() + " and " + images[i];
       return false;
     }
-    if (cl.outDir.empty() && !path.parent_path().empty()) {
-      cl.outDir = path.parent_path().u8string() + "/";
+    if (cl.inputDir.empty() && !path.parent_path().empty()) {
+      cl.inputDir = path.parent_path().u8string() + "/";
     }
     cl.inputs.push_back(path.filename().u8string());
   }
+  if (cl.outDir.empty()) cl.outDir = cl.inputDir;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -34,3 +35,5 @@ std::string FailureText(const Exception& e) {
   const char* slash = std::strrchr(*file, '/');
   return std::string(slash ? slash + 1 : *file) + ":" + std::to_string(*line) + ": " + Message(e);
 }
+
+void Warn(const std::string& what) { std::cerr << "envcube: warning: " << what << std::endl; }

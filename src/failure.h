@@ -16,3 +16,7 @@ void NameInput(Exception& e, const std::string& path);
 
 // The text of the standard-error line for a failure that ended the run.
 std::string FailureText(const Exception& e);
+
+// Something the user should know while the run goes on: one line on standard
+// error, "envcube: warning: " and `what`.
+void Warn(const std::string& what);

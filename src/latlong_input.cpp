@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -91,6 +92,10 @@ void GetCubeImageDataFromLatLong(const std::string& file, int size, CubeImageDat
   }
   const tex_util::Extent extent = img.GetExtent();
   std::cout << "size: " << extent.width << " x " << extent.height << std::endl;
+  if (extent.width != 2 * extent.height) {
+    Warn(file + " is " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
+         ", not 2:1; resampled as a lat-long panorama all the same");
+  }
   const LatLongImage image{static_cast<int>(extent.width), static_cast<int>(extent.height), img.GetData()};
 
   CClock clock("transform");

@@ -6,11 +6,14 @@
 #include "src/dds_output.h"
 #include "src/failure.h"
 #include "src/latlong_input.h"
+#include "src/make_directories.h"
 #include "src/output_file.h"
 #include "src/process_entry.h"
 #include "src/radiance.h"
 #include "src/six_face_input.h"
+#include "src/skybox_levels.h"
 #include "src/sun_estimate.h"
+#include "src/usage_text.h"
 #include "src/vec3.h"
 
 #include <cstdio>
@@ -27,10 +30,12 @@ constexpr int kExitUsage = 2;
 
 void Fail(const std::string& why) { std::cerr << "envcube: " << why << std::endl; }
 
-// A bad command line: the message on standard output, as always, and on standard error.
+// A bad command line: the message on standard output, as always, and on
+// standard error with where to look.
 void UsageError(const std::string& message) {
   std::cout << message << std::endl;
   Fail(message);
+  std::cerr << "Try 'envcube --help'." << std::endl;
 }
 
 int Convert(const CommandLine& cl) {
@@ -45,16 +50,18 @@ int Convert(const CommandLine& cl) {
       UsageError("no input image for face " + missingFace);
       return kExitUsage;
     }
-    GetCubeImageData(cl.outDir, faces, std::vector<bool>(6, false), cube);
+    const FaceLayout layout = FaceLayoutOf(cl.faceOrientation);
+    GetCubeImageData(cl.inputDir, faces, layout.flips, cube, layout.quarterTurns);
   } else {
-    const std::string path = cl.outDir + cl.inputs.front();
+    const std::string path = cl.inputDir + cl.inputs.front();
     std::cout << path << " (latlong assumed)" << std::endl;
     GetCubeImageDataFromLatLong(path, cl.skySize, cube);
   }
+  if (!cl.outDir.empty()) MakeDirectories(cl.outDir);
 
   std::cout << std::endl << "SKYBOX" << std::endl << std::endl;
   std::cout << "size: " << cl.skySize << std::endl;
-  std::cout << "mipmap levels: " << 7 << std::endl;
+  std::cout << "mipmap levels: " << SkyboxLevels(cube.edgeLen, cl.skySize, 7) << std::endl;
   GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true);
 
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
@@ -68,10 +75,12 @@ int Convert(const CommandLine& cl) {
   // shadow.dds is filtered in the pass of sun.dds (same source level, same weights).
   RadianceTwin shadow;
   shadow.clampMax = 5.0f;
-  const float refBrightness =
-      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f, &shadow);
-  GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true,
-                   shadow.clampMax, &shadow);
+  // An empty debug directory writes no debug faces.
+  const std::string debugDir = cl.outDir + "debug/";
+  const float refBrightness = GenerateRadiance(cl.debugFaces ? debugDir + "sun/" : "", tmpSkybox,
+                                               cl.outDir + "sun.dds", cl.envSize, true, -1.0f, &shadow);
+  GenerateRadiance(cl.debugFaces ? debugDir + "shadow/" : "", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize,
+                   true, shadow.clampMax, &shadow);
 
   scratch.Remove();
 
@@ -93,11 +102,18 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) args.push_back(argument.c_str());
     CommandLine cl;
     std::string message;
-    if (ParseCommandLine(static_cast<int>(args.size()), args.data(), cl, message)) {
-      status = Convert(cl);
-    } else {
+    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), cl, message)) {
       UsageError(message);
       status = kExitUsage;
+    } else if (cl.request == Request::kHelp) {
+      std::cout << UsageText();
+      status = kExitOk;
+    } else if (cl.request == Request::kVersion) {
+      std::cout << "envcube " << ENVCUBE_VERSION << std::endl;
+      status = kExitOk;
+    } else {
+      for (const std::string& warning : cl.warnings) Warn(warning);
+      status = Convert(cl);
     }
   } catch (const Exception& e) {
     // Whatever printed its own lines on standard output (AssertFailed, the

@@ -134,7 +134,7 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
         const std::string name =
             std::string("radiance_") + kFaceNames[f] + "_face_" + std::to_string(f) + "_mm_" + std::to_string(m) + ".dds";
         const nvtt2::Surface& face = static_cast<const nvtt2::CubeSurface&>(levels[m]).face(f);
-        DebugOutput(debugDir, name, face);
+        if (!debugDir.empty()) DebugOutput(debugDir, name, face);
         ok = compressor.compress(face.width(), face.height(), 1, f, m, face.data(), compression, output);
       }
     }

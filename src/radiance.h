@@ -18,7 +18,7 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // its edge is `size`, else that level filtered to `size` with power 10^6, so
 // the file always matches its header. Colours are first clamped by
 // ClampCubeFaces(clampMax). Every face level is also written as a debug file
-// into debugDir. BC6 when `compress`, else 16-bit float RGBA. Returns the
+// into debugDir, unless it is empty. BC6 when `compress`, else 16-bit float RGBA. Returns the
 // luminance of the mean colour of face z_pos of level 6. outFile and each
 // debug file replace what was there only once complete.
 //

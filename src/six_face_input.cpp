@@ -4,16 +4,15 @@
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/failure.h"
 
-#include <array>
 #include <iostream>
 
-namespace {
-// Quarter turns that bring each captured face into the cube's orientation.
-constexpr std::array<int, 6> kQuarterTurns = {1, -1, 0, 2, 1, 1};
-}  // namespace
+FaceLayout FaceLayoutOf(FaceOrientation orientation) {
+  if (orientation == FaceOrientation::kDds) return FaceLayout{std::vector<bool>(6, true), {0, 0, 0, 0, 0, 0}};
+  return FaceLayout{std::vector<bool>(6, false), kNativeQuarterTurns};
+}
 
 void GetCubeImageData(const std::string& dir, const std::vector<std::string>& files, const std::vector<bool>& flips,
-                      CubeImageData& data) {
+                      CubeImageData& data, const std::array<int, 6>& quarterTurns) {
   for (int i = 0; i < 6; ++i) {
     const std::string path = dir + files[i];
     tex_util::RawTextureContainer<float> img(tex_util::Extent(0, 0), 3);
@@ -46,6 +45,6 @@ void GetCubeImageData(const std::string& dir, const std::vector<std::string>& fi
 
     const float* texels = rgba.GetData();
     data.faces[i].assign(texels, texels + static_cast<std::size_t>(w) * h * 4);
-    Rotate<float, 4>(data.faces[i], data.edgeLen, kQuarterTurns[i]);
+    Rotate<float, 4>(data.faces[i], data.edgeLen, quarterTurns[i]);
   }
 }

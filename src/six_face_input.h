@@ -4,15 +4,34 @@
 #include "Lib/Core/exc_util.h"
 #include "src/cube_image_data.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+// How the pictures of six face images are laid out (the tool's help text
+// draws both). kNative: each face seen from the cube's centre, the side faces
+// with +Z at the top. kDds: each face as a DDS cube map stores it, the
+// picture's top row being the stored row 0, as in the tool's own skybox.dds.
+enum class FaceOrientation { kNative, kDds };
+
+// Quarter turns that bring each face of the native orientation into the cube.
+inline constexpr std::array<int, 6> kNativeQuarterTurns = {1, -1, 0, 2, 1, 1};
+
+// What GetCubeImageData does to faces of an orientation: the vertical flips
+// (the reader gives a picture's bottom row first, the cube holds the stored
+// top row first) and the quarter turns after them.
+struct FaceLayout {
+  std::vector<bool> flips;
+  std::array<int, 6> quarterTurns;
+};
+FaceLayout FaceLayoutOf(FaceOrientation orientation);
+
 // Reads dir + files[i] as face i (face order), checks that every face is
 // square, three-channel and of one edge, mirrors it vertically when flips[i]
-// is set, widens it to RGBA (alpha 1) and turns it by the face's quarter turns.
+// is set, widens it to RGBA (alpha 1) and turns it by quarterTurns[i].
 void GetCubeImageData(const std::string& dir, const std::vector<std::string>& files, const std::vector<bool>& flips,
-                      CubeImageData& data);
+                      CubeImageData& data, const std::array<int, 6>& quarterTurns = kNativeQuarterTurns);
 
 // Turns a square face of edge x edge texels of Channels values in place by
 // quarterTurns quarter turns (any integer; taken modulo 4).

@@ -2,6 +2,7 @@
 
 #include "src/command_line.h"
 #include "src/six_face_input.h"
+#include "src/skybox_levels.h"
 #include "test_support.h"
 
 #include <nvtt/dds_reader.h>
@@ -60,6 +61,7 @@ struct SkyboxCase {
   int edge;
   int size;
   int expectedTop;
+  int expectedLevels;
 };
 
 void PrintTo(const SkyboxCase& c, std::ostream* os) { *os << c.name; }
@@ -83,15 +85,22 @@ TEST_P(GenerateCubeMapSkyboxTest, WritesACubeNoLargerThanTheSize) {
   EXPECT_EQ(h.width, static_cast<uint32_t>(c.expectedTop));
   EXPECT_EQ(h.height, static_cast<uint32_t>(c.expectedTop));
   EXPECT_EQ(h.mipMapCount, static_cast<uint32_t>(std::min(7, FullChain(c.expectedTop))));
+  // What the report says the file gets.
+  EXPECT_EQ(file.levelCount(), static_cast<uint32_t>(c.expectedLevels));
+  EXPECT_EQ(SkyboxLevels(c.edge, c.size, 7), c.expectedLevels);
   EXPECT_EQ(h.caps2 & kCubeAllFaces, kCubeAllFaces);
   EXPECT_TRUE(h.hasDx10);
   EXPECT_EQ(h.dxgiFormat, kDxgiRgba16f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GenerateCubeMapSkyboxTest,
-                         testing::Values(SkyboxCase{"SizeAboveEdge", 16, 2048, 16}, SkyboxCase{"SizeIsEdge", 16, 16, 16},
-                                         SkyboxCase{"HalfSize", 16, 8, 8}, SkyboxCase{"ManyLevelsCapped", 256, 256, 256},
-                                         SkyboxCase{"SingleTexel", 1, 2048, 1}),
+                         testing::Values(SkyboxCase{"SizeAboveEdge", 16, 2048, 16, 5},
+                                         SkyboxCase{"SizeIsEdge", 16, 16, 16, 5}, SkyboxCase{"HalfSize", 16, 8, 8, 4},
+                                         SkyboxCase{"ManyLevelsCapped", 256, 256, 256, 7},
+                                         SkyboxCase{"SingleTexel", 1, 2048, 1, 1}, SkyboxCase{"SizeOne", 4, 1, 1, 1},
+                                         SkyboxCase{"SizeTwo", 4, 2, 2, 2}, SkyboxCase{"SizeThree", 4, 3, 3, 2},
+                                         SkyboxCase{"SixtyFourIsSeven", 64, 64, 64, 7},
+                                         SkyboxCase{"ThreeTexelFaces", 3, 2048, 3, 2}),
                          [](const testing::TestParamInfo<SkyboxCase>& info) { return std::string(info.param.name); });
 
 TEST(GenerateCubeMapSkyboxTest, CompressesToBc6) {

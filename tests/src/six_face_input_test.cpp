@@ -1,10 +1,12 @@
 #include "src/six_face_input.h"
 
+#include "src/texel_direction.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,74 @@ TEST(GetCubeImageDataTest, SingleTexelFacesSetEdgeOne) {
   EXPECT_EQ(data.edgeLen, 1);
   for (const auto& face : data.faces) EXPECT_EQ(face, (FaceTexels{2.0f, 1.0f, 0.5f, 1.0f}));
 }
+
+// Where the top and the right of each face's picture point in each
+// orientation, as the help text states it: a 3 x 3 picture goes through
+// GetCubeImageData, and the directions of the texels where its top-centre and
+// right-centre texels land say it.
+struct OrientationCase {
+  const char* name;
+  FaceOrientation orientation;
+  int face;
+  const char* top;  // axis the picture's top edge points to, "+Z" and so on
+  const char* right;
+};
+
+class FaceOrientationTest : public testing::TestWithParam<OrientationCase> {};
+
+// The axis other than the face's own that a direction leans to most.
+std::string EdgeAxis(int face, const CVec3f& d) {
+  const float c[3] = {d.x, d.y, d.z};
+  int best = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (i != face / 2 && (best < 0 || std::fabs(c[i]) > std::fabs(c[best]))) best = i;
+  }
+  return std::string(c[best] > 0 ? "+" : "-") + "XYZ"[best];
+}
+
+TEST_P(FaceOrientationTest, PicturesTopAndRightPointAsDocumented) {
+  const OrientationCase& c = GetParam();
+  const TempDir tmp;
+  // Red numbers the picture's texels row by row from its top: 2 is the
+  // top-centre texel, 6 the right-centre one. Loaded row y is picture row 2 - y.
+  test_support::WriteSky(tmp.dir() + "face.hdr", 3, 3, [](int x, int y) {
+    return test_support::Rgb{static_cast<float>((2 - y) * 3 + x + 1), 0.0f, 0.0f};
+  });
+  const FaceLayout layout = FaceLayoutOf(c.orientation);
+  CubeImageData data;
+  testing::internal::CaptureStdout();
+  GetCubeImageData(tmp.dir(), std::vector<std::string>(6, "face.hdr"), layout.flips, data, layout.quarterTurns);
+  testing::internal::GetCapturedStdout();
+
+  auto landing = [&](float red) {
+    const FaceTexels& face = data.faces[c.face];
+    for (int i = 0; i < 9; ++i) {
+      if (face[i * 4] == red) return EdgeAxis(c.face, GetTexelDirection(c.face, i % 3, i / 3, 3));
+    }
+    return std::string("nowhere");
+  };
+  EXPECT_EQ(landing(2.0f), c.top);
+  EXPECT_EQ(landing(6.0f), c.right);
+}
+
+constexpr FaceOrientation kNative = FaceOrientation::kNative;
+constexpr FaceOrientation kDds = FaceOrientation::kDds;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaceOrientationTest,
+    testing::Values(OrientationCase{"NativeXPos", kNative, 0, "+Z", "-Y"},
+                    OrientationCase{"NativeXNeg", kNative, 1, "+Z", "+Y"},
+                    OrientationCase{"NativeYPos", kNative, 2, "+Z", "+X"},
+                    OrientationCase{"NativeYNeg", kNative, 3, "+Z", "-X"},
+                    OrientationCase{"NativeZPos", kNative, 4, "-X", "-Y"},
+                    OrientationCase{"NativeZNeg", kNative, 5, "+X", "-Y"},
+                    OrientationCase{"DdsXPos", kDds, 0, "+Y", "-Z"},
+                    OrientationCase{"DdsXNeg", kDds, 1, "+Y", "+Z"},
+                    OrientationCase{"DdsYPos", kDds, 2, "-Z", "+X"},
+                    OrientationCase{"DdsYNeg", kDds, 3, "+Z", "+X"},
+                    OrientationCase{"DdsZPos", kDds, 4, "+Y", "+X"},
+                    OrientationCase{"DdsZNeg", kDds, 5, "+Y", "-X"}),
+    [](const testing::TestParamInfo<OrientationCase>& info) { return std::string(info.param.name); });
 
 struct BadFaceCase {
   const char* name;

@@ -1,0 +1,8 @@
+// The output directory that a command line names.
+#pragma once
+
+#include <string>
+
+// Creates `dir` (UTF-8, ending in '/') with its missing parents; an existing
+// directory is left as it is. Throws, naming it, when it cannot be made.
+void MakeDirectories(const std::string& dir);
