@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ParseCase {
   std::vector<std::string> inputs;
   std::vector<std::string> warnings = {};
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 
@@ -139,6 +142,8 @@ struct OptionCase {
   std::vector<std::string> inputs;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseOptionsTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(ParseOptionsTest, SetsTheRequestAndTheOptions) {
@@ -191,6 +196,8 @@ struct OrderCase {
   std::vector<std::string> ordered;  // empty: a face is missing
   const char* missingFace;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class OrderSixFacesTest : public testing::TestWithParam<OrderCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct RotateCase {
   std::string before;  // one char per texel, rows one after the other
   std::string after;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) { *os << c.name; }
 
 class RotateTest : public testing::TestWithParam<RotateCase> {};
 
@@ -137,6 +140,8 @@ struct OrientationCase {
   const char* right;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.name; }
+
 class FaceOrientationTest : public testing::TestWithParam<OrientationCase> {};
 
 // The axis other than the face's own that a direction leans to most.
@@ -199,6 +204,8 @@ struct BadFaceCase {
   int secondWidth, secondHeight;
   const char* check;
 };
+
+void PrintTo(const BadFaceCase& c, std::ostream* os) { *os << c.name; }
 
 class GetCubeImageDataFailureTest : public testing::TestWithParam<BadFaceCase> {};
 

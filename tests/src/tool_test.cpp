@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct MessageCase {
   std::vector<std::string> args;
   const char* message;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineMessageTest : public testing::TestWithParam<MessageCase> {};
 
@@ -91,6 +94,8 @@ struct RunCase {
   std::vector<std::string> inputLines;
   int skySize, envSize, skyboxEdge, skyboxLevels;
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class CompleteRunTest : public testing::TestWithParam<RunCase> {};
 
@@ -174,6 +179,8 @@ struct UserRunCase {
   std::vector<std::string> present;  // relative to the working directory
   std::vector<std::string> absent;
 };
+
+void PrintTo(const UserRunCase& c, std::ostream* os) { *os << c.name; }
 
 class UserRunTest : public testing::TestWithParam<UserRunCase> {};
 
