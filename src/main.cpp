@@ -5,8 +5,11 @@
 #include "src/cube_image_data.h"
 #include "src/dds_output.h"
 #include "src/failure.h"
+#include "src/interrupt_cleanup.h"
 #include "src/latlong_input.h"
+#include "src/output_directory.h"
 #include "src/output_file.h"
+#include "src/output_set.h"
 #include "src/process_entry.h"
 #include "src/radiance.h"
 #include "src/six_face_input.h"
@@ -34,7 +37,14 @@ void UsageError(const std::string& message) {
 }
 
 int Convert(const CommandLine& cl) {
+  DirectoryLock lock;
+  if (!TakeOutputDirectory(cl.outDir, lock)) {
+    Fail("another run is writing to " + (cl.outDir.empty() ? std::string("the current directory") : cl.outDir) +
+         "; wait for it to finish or choose another outDir");
+    return kExitFailure;
+  }
   const std::string tmpSkybox = cl.outDir + "tmp_skybox.dds";
+  OutputSet outputs;
 
   std::cout << "INPUT" << std::endl << std::endl;
   CubeImageData cube;
@@ -55,7 +65,7 @@ int Convert(const CommandLine& cl) {
   std::cout << std::endl << "SKYBOX" << std::endl << std::endl;
   std::cout << "size: " << cl.skySize << std::endl;
   std::cout << "mipmap levels: " << 7 << std::endl;
-  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true);
+  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true, outputs);
 
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
   std::cout << "size: " << cl.envSize << std::endl;
@@ -69,11 +79,13 @@ int Convert(const CommandLine& cl) {
   RadianceTwin shadow;
   shadow.clampMax = 5.0f;
   const float refBrightness =
-      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f, &shadow);
+      GenerateRadiance(cl.outDir + "debug/sun/", tmpSkybox, cl.outDir + "sun.dds", cl.envSize, true, -1.0f, outputs,
+                       &shadow);
   GenerateRadiance(cl.outDir + "debug/shadow/", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize, true,
-                   shadow.clampMax, &shadow);
+                   shadow.clampMax, outputs, &shadow);
 
   scratch.Remove();
+  outputs.Commit();
 
   std::cout << std::endl << "estimated parameters" << std::endl;
   std::cout << "  sun dir: " << sunDir.x << " " << sunDir.y << " " << sunDir.z << std::endl;
@@ -85,6 +97,7 @@ int Convert(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallInterruptCleanup();
   UseBinaryStandardStreams();
   int status = kExitFailure;
   try {
