@@ -1,7 +1,6 @@
 // Runs that go wrong or are set up carelessly, run as a process: each failure
 // says why on standard error, earlier outputs survive it byte for byte, no
 // temporary file stays behind and no link is followed.
-#include "src/directory_lock.h"
 #include "test_support.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/test_platform.h"
@@ -20,6 +19,8 @@
 namespace {
 
 using test_support::RunTool;
+using test_support::Snapshot;
+using test_support::Temporaries;
 using test_support::TempDir;
 using test_support::ToolRun;
 
@@ -27,36 +28,6 @@ namespace fs = std::filesystem;
 
 const char* const kFaces[6] = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
 const char* const kVictim = "victim, which no run may change";
-
-// Every entry under `root`: a file's bytes, a link's target, or "<dir>". The
-// lock file that a run leaves in its output directory is no output.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    const fs::path& path = it->path();
-    if (path.filename() == kLockFileName) continue;
-    std::string& entry = entries[fs::relative(path, root).generic_u8string()];
-    std::string target;
-    if (test_platform::IsSymlink(path.u8string(), target)) {
-      entry = "-> " + target;
-    } else if (fs::is_directory(fs::symlink_status(path))) {
-      entry = "<dir>";
-    } else {
-      entry = test_support::ReadText(path);
-    }
-  }
-  return entries;
-}
-
-// Temporaries of the tool: the scratch cube and hidden staging files.
-std::vector<std::string> Temporaries(const fs::path& root) {
-  std::vector<std::string> found;
-  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    const std::string name = it->path().filename().u8string();
-    if (name == "tmp_skybox.dds" || (name[0] == '.' && name != kLockFileName)) found.push_back(fs::relative(it->path(), root).generic_u8string());
-  }
-  return found;
-}
 
 void WriteFaces(const fs::path& dir, int edge) {
   fs::create_directories(dir);
