@@ -182,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cannot write sky/shadow.dds: "},
                     PartWayCase{"DebugDirectoryCannotBeMade",
                                 [](const fs::path& dir) {
-                                  fs::remove_all(dir / "debug/shadow");
-                                  test_support::WriteText(dir / "debug/shadow", "in the way");
+                                  fs::remove_all(dir / "debug");
+                                  test_support::WriteText(dir / "debug", "in the way");
                                 },
-                                "cannot create directory sky/debug/shadow/: "}),
+                                "cannot create directory sky/debug/sun/: "}),
     [](const testing::TestParamInfo<PartWayCase>& info) { return std::string(info.param.name); });
 
 // What a killed run may have left in the output directory, planted before a
@@ -249,8 +249,10 @@ TEST(DarkSkyTest, ReportsABlackSunColourAndWarns) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(test_support::Lines(run.out), testing::Contains("  sun color norm.: 0 0 0"));
-  EXPECT_THAT(run.err, testing::MatchesRegex("envcube: warning: the sky is too dark for a sun colour[^\n]*\n"));
-  EXPECT_THAT(ReportLine(run, "  sun dir: "), testing::Not(testing::ContainsRegex("inf|nan")));
+  EXPECT_THAT(run.err, testing::StartsWith("envcube: warning: the sky is too dark for a sun colour"));
+  EXPECT_EQ(test_support::Lines(run.err).size(), 1u) << run.err;
+  EXPECT_THAT(ReportLine(run, "  sun dir: "),
+              testing::AllOf(testing::Not(testing::HasSubstr("inf")), testing::Not(testing::HasSubstr("nan"))));
 }
 
 }  // namespace
