@@ -12,21 +12,21 @@ void InstallInterruptCleanup() {
   sigset_t signals;
   sigemptyset(&signals);
   bool any = false;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current;
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    sigaddset(&signals, signal);
+    if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, number);
     any = true;
   }
   if (!any) return;
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread([signals] {
     for (;;) {
-      int signal = 0;
-      if (sigwait(&signals, &signal) != 0) continue;
+      int caught = 0;
+      if (sigwait(&signals, &caught) != 0) continue;
       const CleanupLock held = LockCleanup();
       RemoveRegisteredTemporaries(held);
-      _exit(128 + signal);
+      _exit(128 + caught);
     }
   }).detach();
 }

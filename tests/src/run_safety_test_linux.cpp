@@ -118,7 +118,8 @@ TEST(LockFileTest, LinkInItsPlaceFailsTheRun) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, std::string("envcube: cannot write sky/") + kLockFileName + ": Too many levels of symbolic links\n");
+  EXPECT_EQ(run.err,
+            std::string("envcube: cannot write sky/") + kLockFileName + ": Too many levels of symbolic links\n");
   EXPECT_EQ(test_support::ReadText(cwd.path() / "victim"), "victim");
   EXPECT_TRUE(fs::is_symlink(cwd.path() / "sky" / kLockFileName));
 }
