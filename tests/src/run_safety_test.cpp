@@ -195,6 +195,8 @@ struct LeftoverCase {
   std::string path;  // relative to the output directory
   bool removed;
   bool directory = false;
+  std::string image = "sky/pano.hdr";
+  int status = 0;
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
@@ -213,8 +215,8 @@ TEST_P(LeftoverTest, RemovesOnlyTheToolsOwnTemporaries) {
     test_support::WriteText(planted, "left by a killed run");
   }
 
-  const ToolRun run = RunTool(SmallRun("sky/pano.hdr"), cwd.path());
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const ToolRun run = RunTool(SmallRun(c.image), cwd.path());
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
   EXPECT_EQ(fs::exists(fs::symlink_status(planted)), !c.removed);
 }
 
@@ -224,6 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LeftoverCase{"StagedSun", ".sun.dds.zz9900", true},
                     LeftoverCase{"StagedShadow", ".shadow.dds.qwerty", true},
                     LeftoverCase{"ScratchCube", "tmp_skybox.dds", true},
+                    // Swept before the image is read: a run that then fails still sweeps.
+                    LeftoverCase{"ScratchCubeBeforeAMissingImage", "tmp_skybox.dds", true, false, "sky/missing.hdr", 1},
+                    LeftoverCase{"StagedSunBeforeAMissingImage", ".sun.dds.abc123", true, false, "sky/missing.hdr", 1},
                     LeftoverCase{"StagedSunDebugFace", "debug/sun/.radiance_x_pos_face_0_mm_0.dds.abcdef", true},
                     LeftoverCase{"StagedShadowDebugFace", "debug/shadow/.radiance_z_neg_face_5_mm_6.dds.000000", true},
                     LeftoverCase{"CapitalsAreNotRandomCharacters", ".skybox.dds.A1B2C3", false},
