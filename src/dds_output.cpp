@@ -3,7 +3,6 @@
 #include "Lib/Core/exc_util.h"
 #include "Lib/Util/Clock.h"
 #include "src/failure.h"
-#include "src/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,11 +53,10 @@ void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorH
 
 namespace {
 
-// Writes `file` (where the library is to write it: the staged name, or the
-// scratch file itself) and prints the line with the final name.
+// Writes the file of `output` (the staged name, or the scratch file itself)
+// and prints the line with the final name, `file`.
 void Process(const nvtt::InputOptions& input, const nvtt::CompressionOptions& compression,
-             const nvtt::OutputOptions& output, const ErrorHandler& handler, const std::string& file,
-             StagedFile* staged) {
+             const nvtt::OutputOptions& output, const ErrorHandler& handler, const std::string& file) {
   const nvtt::Compressor compressor;
   bool ok = false;
   {
@@ -68,7 +66,6 @@ void Process(const nvtt::InputOptions& input, const nvtt::CompressionOptions& co
     ok = compressor.process(input, compression, output);
   }
   CheckWritten(ok, file, handler);
-  if (staged) staged->Commit();
   std::cout << "wrote " << file << std::endl;
 }
 
@@ -88,24 +85,25 @@ void SetSkyboxInput(nvtt::InputOptions& input, nvtt::TextureType type, const Cub
   input.setMaxExtents(size);
 }
 
-void WriteSkybox(const nvtt::InputOptions& input, const std::string& file, bool compress) {
-  StagedFile staged(file);
+void WriteSkybox(const nvtt::InputOptions& input, const std::string& file, bool compress, OutputSet& outputs) {
+  const StagedFile& staged = outputs.Stage(file);
   ErrorHandler handler;
   nvtt::OutputOptions output;
   SetDds10Output(output, staged.TempPath(), handler);
   nvtt::CompressionOptions compression;
   SetSkyboxCompression(compression, compress);
-  Process(input, compression, output, handler, file, &staged);
+  Process(input, compression, output, handler, file);
 }
 
 }  // namespace
 
-void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress) {
+void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress,
+                           OutputSet& outputs) {
   const std::string file = outDir + "skybox.dds";
   nvtt::InputOptions input;
   SetSkyboxInput(input, nvtt::TextureType_Cube, data, size, mips);
   SetCubeFaces(input, data);
-  WriteSkybox(input, file, compress);
+  WriteSkybox(input, file, compress, outputs);
 }
 
 void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, int mips) {
@@ -124,10 +122,10 @@ void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, in
   compression.setFormat(nvtt::Format_RGB);
   compression.setPixelType(nvtt::PixelType_Float);
   compression.setPixelFormat(32, 32, 32, 32);
-  Process(input, compression, output, handler, file, nullptr);
+  Process(input, compression, output, handler, file);
 }
 
-void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face) {
+void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face, OutputSet& outputs) {
   // Checked on every call; an existing directory is left as it is.
   try {
     const std::filesystem::path path = std::filesystem::u8path(dir);
@@ -139,7 +137,7 @@ void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::S
   }
   const std::string file = dir + name;
 
-  StagedFile staged(file);
+  const StagedFile& staged = outputs.Stage(file);
   ErrorHandler handler;
   nvtt::OutputOptions output;
   SetDds10Output(output, staged.TempPath(), handler);
@@ -154,17 +152,17 @@ void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::S
   errno = 0;
   ok = compressor.compress(face.width(), face.height(), 1, 0, 0, face.data(), compression, output);
   CheckWritten(ok, file, handler);
-  staged.Commit();
   std::cout << "DEBUG: wrote " << file << std::endl;
 }
 
-void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress) {
+void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress,
+                    OutputSet& outputs) {
   for (int face = 0; face < 6; ++face) {
     const std::string file = outDir + "skybox_" + kFaceNames[face] + ".dds";
     nvtt::InputOptions input;
     SetSkyboxInput(input, nvtt::TextureType_2D, data, size, mips);
     const bool ok = input.setMipmapData(data.faces[face].data(), data.edgeLen, data.edgeLen, 1, 0, 0);
     LIB_ASSERT(ok);
-    WriteSkybox(input, file, compress);
+    WriteSkybox(input, file, compress, outputs);
   }
 }

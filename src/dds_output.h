@@ -3,6 +3,7 @@
 #pragma once
 
 #include "src/cube_image_data.h"
+#include "src/output_set.h"
 
 #include <nvtt/nvtt.h>
 
@@ -36,13 +37,14 @@ void CheckWritten(bool ok, const std::string& file, const ErrorHandler& handler)
 void SetSkyboxCompression(nvtt::CompressionOptions& compression, bool compress);
 void SetDds10Output(nvtt::OutputOptions& output, const std::string& file, ErrorHandler& handler);
 
-// Every output but `file` of GenerateBaseRadiance, a scratch file, is written
-// under a temporary name and renamed once complete (StagedFile).
+// Every output but `file` of GenerateBaseRadiance, a scratch file, is staged
+// in `outputs`, which the caller commits; "wrote" lines name the final path.
 
 // outDir + "skybox.dds": a cube of the sky's faces, top level at most `size`
 // on a side, with generated levels (maximum-level argument `mips`); BC6 when
 // `compress`, else 16-bit float RGBA.
-void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress);
+void GenerateCubeMapSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress,
+                           OutputSet& outputs);
 
 // `file`: the sky's faces as an uncompressed 32-bit float RGBA cube at full
 // edge, with generated levels, in the library's default container.
@@ -50,8 +52,9 @@ void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, in
 
 // dir + name: one BC6 level of `face` as a 2D file; creates `dir` (ending in
 // '/') with its missing parents when nothing exists there.
-void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face);
+void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face, OutputSet& outputs);
 
 // Each face as a 2D file of its own, outDir + "skybox_" + face name + ".dds",
 // with the settings of GenerateCubeMapSkybox.
-void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress);
+void GenerateSkybox(const CubeImageData& data, const std::string& outDir, int size, int mips, bool compress,
+                    OutputSet& outputs);

@@ -5,9 +5,12 @@
 #include "src/cube_image_data.h"
 #include "src/dds_output.h"
 #include "src/failure.h"
+#include "src/interrupt_cleanup.h"
 #include "src/latlong_input.h"
 #include "src/make_directories.h"
+#include "src/output_directory.h"
 #include "src/output_file.h"
+#include "src/output_set.h"
 #include "src/process_entry.h"
 #include "src/radiance.h"
 #include "src/six_face_input.h"
@@ -39,7 +42,16 @@ void UsageError(const std::string& message) {
 }
 
 int Convert(const CommandLine& cl) {
+  // Made first: the lock is taken inside it.
+  if (!cl.outDir.empty()) MakeDirectories(cl.outDir);
+  DirectoryLock lock;
+  if (!TakeOutputDirectory(cl.outDir, lock)) {
+    Fail("another run is writing to " + (cl.outDir.empty() ? std::string("the current directory") : cl.outDir) +
+         "; wait for it to finish or choose another outDir");
+    return kExitFailure;
+  }
   const std::string tmpSkybox = cl.outDir + "tmp_skybox.dds";
+  OutputSet outputs;
 
   std::cout << "INPUT" << std::endl << std::endl;
   CubeImageData cube;
@@ -57,12 +69,11 @@ int Convert(const CommandLine& cl) {
     std::cout << path << " (latlong assumed)" << std::endl;
     GetCubeImageDataFromLatLong(path, cl.skySize, cube);
   }
-  if (!cl.outDir.empty()) MakeDirectories(cl.outDir);
 
   std::cout << std::endl << "SKYBOX" << std::endl << std::endl;
   std::cout << "size: " << cl.skySize << std::endl;
   std::cout << "mipmap levels: " << SkyboxLevels(cube.edgeLen, cl.skySize, 7) << std::endl;
-  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true);
+  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true, outputs);
 
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
   std::cout << "size: " << cl.envSize << std::endl;
@@ -78,11 +89,12 @@ int Convert(const CommandLine& cl) {
   // An empty debug directory writes no debug faces.
   const std::string debugDir = cl.outDir + "debug/";
   const float refBrightness = GenerateRadiance(cl.debugFaces ? debugDir + "sun/" : "", tmpSkybox,
-                                               cl.outDir + "sun.dds", cl.envSize, true, -1.0f, &shadow);
+                                               cl.outDir + "sun.dds", cl.envSize, true, -1.0f, outputs, &shadow);
   GenerateRadiance(cl.debugFaces ? debugDir + "shadow/" : "", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize,
-                   true, shadow.clampMax, &shadow);
+                   true, shadow.clampMax, outputs, &shadow);
 
   scratch.Remove();
+  outputs.Commit();
 
   std::cout << std::endl << "estimated parameters" << std::endl;
   std::cout << "  sun dir: " << sunDir.x << " " << sunDir.y << " " << sunDir.z << std::endl;
@@ -94,6 +106,7 @@ int Convert(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallInterruptCleanup();
   UseBinaryStandardStreams();
   int status = kExitFailure;
   try {

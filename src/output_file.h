@@ -1,13 +1,21 @@
 // How outputs reach the disk. A run that fails part-way leaves every output of
-// an earlier run as it was, and no file of its own behind.
+// an earlier run as it was, and no file of its own behind; so does an
+// interrupted one (interrupt_cleanup.h), while it stages or scratches.
 #pragma once
 
+#include "src/interrupt_cleanup.h"
+
 #include <string>
+
+// Whether `entry` (a file name) is a staging name that StagedFile makes for
+// an output named `name`: "." + name + "." and six of its random characters.
+bool IsStagingName(const std::string& entry, const std::string& name);
 
 // A new, empty file beside `path`, created without following any link, that
 // an output is written to and that replaces `path` only once it is complete
 // (a symbolic link at `path` is replaced, its target untouched). Removed
-// unless committed. Failures throw "cannot write <path>: <reason>".
+// unless committed; registered for removal by an interruption until then.
+// Failures throw "cannot write <path>: <reason>".
 class StagedFile {
  public:
   explicit StagedFile(std::string path);
@@ -17,8 +25,8 @@ class StagedFile {
 
   // Where the output is to be written.
   const std::string& TempPath() const { return m_temp; }
-  // Renames the written file over `path`.
-  void Commit();
+  // Renames the written file over `path`, with the cleanup lock held.
+  void Commit(const CleanupLock& held);
 
  private:
   std::string m_path;

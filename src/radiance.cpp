@@ -5,7 +5,6 @@
 #include "src/cube_image_data.h"
 #include "src/cubemap/cosine_power_filter.h"
 #include "src/dds_output.h"
-#include "src/output_file.h"
 #include "src/sun_estimate.h"
 
 #include <nvtt/dds_reader.h>
@@ -34,9 +33,14 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
   for (int channel = 0; channel < 3; ++channel) cube.clamp(channel, 0.0f, clampMax);
 }
 
+std::string DebugFaceName(int face, int level) {
+  return std::string("radiance_") + kFaceNames[face] + "_face_" + std::to_string(face) + "_mm_" +
+         std::to_string(level) + ".dds";
+}
+
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
-                       bool compress, float clampMax, RadianceTwin* twin) {
-  StagedFile staged(outFile);
+                       bool compress, float clampMax, OutputSet& outputs, RadianceTwin* twin) {
+  const StagedFile& staged = outputs.Stage(outFile);
   ErrorHandler handler;
   nvtt::OutputOptions output;
   SetDds10Output(output, staged.TempPath(), handler);
@@ -131,16 +135,13 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
     CClock clock("compress");
     for (int f = 0; f < 6 && ok; ++f) {
       for (int m = 0; m < kRadianceLevels && ok; ++m) {
-        const std::string name =
-            std::string("radiance_") + kFaceNames[f] + "_face_" + std::to_string(f) + "_mm_" + std::to_string(m) + ".dds";
         const nvtt2::Surface& face = static_cast<const nvtt2::CubeSurface&>(levels[m]).face(f);
-        if (!debugDir.empty()) DebugOutput(debugDir, name, face);
+        if (!debugDir.empty()) DebugOutput(debugDir, DebugFaceName(f, m), face, outputs);
         ok = compressor.compress(face.width(), face.height(), 1, f, m, face.data(), compression, output);
       }
     }
   }
   CheckWritten(ok, outFile, handler);
-  staged.Commit();
   std::cout << "wrote " << outFile << " " << size << " x " << size << std::endl;
   return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "src/cubemap/cube_surface.h"
+#include "src/output_set.h"
 
 #include <array>
 #include <string>
@@ -20,7 +21,7 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // ClampCubeFaces(clampMax). Every face level is also written as a debug file
 // into debugDir, unless it is empty. BC6 when `compress`, else 16-bit float RGBA. Returns the
 // luminance of the mean colour of face z_pos of level 6. outFile and each
-// debug file replace what was there only once complete.
+// debug file are staged in `outputs`, which the caller commits.
 //
 // With a twin, two calls make two radiance cubes of one base cube that differ
 // only in their clamp, in one filter pass: the first call (twin not yet
@@ -36,4 +37,8 @@ struct RadianceTwin {
   std::array<nvtt2::CubeSurface, kRadianceLevels> levels;
 };
 float GenerateRadiance(std::string debugDir, const std::string& inFile, const std::string& outFile, int size,
-                       bool compress, float clampMax, RadianceTwin* twin = nullptr);
+                       bool compress, float clampMax, OutputSet& outputs, RadianceTwin* twin = nullptr);
+
+// The name of the debug file of face `face` (0 to 5), level `level`:
+// "radiance_x_pos_face_0_mm_0.dds" and so on.
+std::string DebugFaceName(int face, int level);

@@ -5,6 +5,7 @@
 
 #include <nvtt/dds_reader.h>
 
+#include <cmath>
 #include <cstddef>
 #include <iostream>
 
@@ -33,6 +34,7 @@ CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour) {
   const int e = cube.edgeLength();
 
   float best = 0.0f;
+  bool colourless = false;
   int bestFace = 0, bestX = 0, bestY = 0;
   const nvtt2::CubeSurface& faces = cube;  // read only: no copy of shared planes
   for (int f = 0; f < (e > 0 ? 6 : 0); ++f) {
@@ -47,13 +49,19 @@ CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour) {
         if (l > best) {
           best = l;
           const float k = 1.0f / l;
-          colour = CVec3f(k * r[i], k * g[i], k * b[i]);
+          // A luminance whose inverse overflows has no colour to scale up.
+          colourless = !std::isfinite(k);
+          colour = colourless ? CVec3f(0.0f) : CVec3f(k * r[i], k * g[i], k * b[i]);
           bestFace = f;
           bestX = x;
           bestY = y;
         }
       }
     }
+  }
+  if (colourless) {
+    std::cerr << "envcube: warning: the sky is too dark for a sun colour (brightest luminance " << best
+              << "); the colour is reported as 0 0 0" << std::endl;
   }
   return GetTexelDirection(bestFace, bestX, bestY, e);
 }

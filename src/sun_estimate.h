@@ -14,6 +14,8 @@ float Luminance(float red, float green, float blue);
 // of the cube map `file`, or of its smallest level when it has no level `mip`; `colour` becomes that texel's colour scaled to unit
 // luminance. The first texel in scan order (face, row, column) wins a tie; when
 // no texel is brighter than 0, `colour` keeps its value and the direction is
-// that of texel (0, 0) of face x_pos. A file that cannot be loaded is reported
+// that of texel (0, 0) of face x_pos. A brightest texel too dark to scale
+// (1 / its luminance overflows) gives the colour (0, 0, 0) and a warning on
+// standard error, its direction as found. A file that cannot be loaded is reported
 // ("failed to load ") and then fails an assertion.
 CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour);

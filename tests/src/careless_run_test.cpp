@@ -19,6 +19,8 @@
 namespace {
 
 using test_support::RunTool;
+using test_support::Snapshot;
+using test_support::Temporaries;
 using test_support::TempDir;
 using test_support::ToolRun;
 
@@ -26,34 +28,6 @@ namespace fs = std::filesystem;
 
 const char* const kFaces[6] = {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"};
 const char* const kVictim = "victim, which no run may change";
-
-// Every entry under `root`: a file's bytes, a link's target, or "<dir>".
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    const fs::path& path = it->path();
-    std::string& entry = entries[fs::relative(path, root).generic_u8string()];
-    std::string target;
-    if (test_platform::IsSymlink(path.u8string(), target)) {
-      entry = "-> " + target;
-    } else if (fs::is_directory(fs::symlink_status(path))) {
-      entry = "<dir>";
-    } else {
-      entry = test_support::ReadText(path);
-    }
-  }
-  return entries;
-}
-
-// Temporaries of the tool: the scratch cube and hidden staging files.
-std::vector<std::string> Temporaries(const fs::path& root) {
-  std::vector<std::string> found;
-  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    const std::string name = it->path().filename().u8string();
-    if (name == "tmp_skybox.dds" || name[0] == '.') found.push_back(fs::relative(it->path(), root).generic_u8string());
-  }
-  return found;
-}
 
 void WriteFaces(const fs::path& dir, int edge) {
   fs::create_directories(dir);
@@ -252,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"envSize", "128", "./f_x_pos.hdr", "f_x_neg.hdr", "f_y_pos.hdr", "sky/../f_y_neg.hdr",
                      "f_z_pos.hdr", "f_z_neg.hdr"},
                     0, nullptr, After::kOutputsWritten, "./"},
-        // A file that never ends its header.
-        CarelessRun{"EndlessImage", {}, false, "timeout 120 ", {"/dev/zero"}, 1,
+        // A file that never ends its header; the outputs would go beside it, into /dev.
+        CarelessRun{"EndlessImage", {}, false, "timeout 120 ", {"outDir", "sky", "/dev/zero"}, 1,
                     "cannot read /dev/zero: RGBe header read error\n", After::kNothingChanged, "sky/", "",
                     Need::kShellPrefix}),
     [](const testing::TestParamInfo<CarelessRun>& info) { return std::string(info.param.name); });

@@ -72,7 +72,9 @@ TEST_P(GenerateCubeMapSkyboxTest, WritesACubeNoLargerThanTheSize) {
   const SkyboxCase& c = GetParam();
   const TempDir tmp;
   testing::internal::CaptureStdout();
-  GenerateCubeMapSkybox(MakeCube(c.edge), tmp.dir(), c.size, 7, false);
+  OutputSet outputs;
+  GenerateCubeMapSkybox(MakeCube(c.edge), tmp.dir(), c.size, 7, false, outputs);
+  outputs.Commit();
   const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 2u);
   std::string label;
@@ -106,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenerateCubeMapSkyboxTest,
 TEST(GenerateCubeMapSkyboxTest, CompressesToBc6) {
   const TempDir tmp;
   testing::internal::CaptureStdout();
-  GenerateCubeMapSkybox(MakeCube(32), tmp.dir(), 16, 7, true);
+  OutputSet outputs;
+  GenerateCubeMapSkybox(MakeCube(32), tmp.dir(), 16, 7, true, outputs);
+  outputs.Commit();
   testing::internal::GetCapturedStdout();
   const nvtt::DdsFile file = Open(tmp.dir() + "skybox.dds");
   EXPECT_EQ(file.header().width, 16u);
@@ -197,8 +201,10 @@ TEST(DebugOutputTest, CreatesTheDirectoryWithItsParentsOnce) {
   const TempDir tmp;
   const std::string dir = tmp.dir() + "out/debug/sun/";
   testing::internal::CaptureStdout();
-  DebugOutput(dir, "radiance_x_pos_face_0_mm_0.dds", MakeSurface(8, 8));
-  DebugOutput(dir, "radiance_x_pos_face_0_mm_1.dds", MakeSurface(4, 4));
+  OutputSet outputs;
+  DebugOutput(dir, "radiance_x_pos_face_0_mm_0.dds", MakeSurface(8, 8), outputs);
+  DebugOutput(dir, "radiance_x_pos_face_0_mm_1.dds", MakeSurface(4, 4), outputs);
+  outputs.Commit();
   const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
   EXPECT_THAT(lines, testing::ElementsAre("DEBUG: wrote " + dir + "radiance_x_pos_face_0_mm_0.dds",
                                           "DEBUG: wrote " + dir + "radiance_x_pos_face_0_mm_1.dds"));
@@ -224,7 +230,9 @@ TEST(DebugOutputTest, LeavesAnExistingDirectoryAsItIs) {
   std::filesystem::last_write_time(dir / "keep.hdr", old);
 
   testing::internal::CaptureStdout();
-  DebugOutput(dir.u8string() + "/", "face.dds", MakeSurface(4, 4));
+  OutputSet outputs;
+  DebugOutput(dir.u8string() + "/", "face.dds", MakeSurface(4, 4), outputs);
+  outputs.Commit();
   testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(std::filesystem::last_write_time(dir / "keep.hdr"), old);
@@ -239,7 +247,8 @@ TEST(DebugOutputTest, DirectoryInThePlaceOfTheFileFailsNamingIt) {
   std::filesystem::create_directories(tmp.path() / "face.dds");
   testing::internal::CaptureStdout();
   try {
-    DebugOutput(tmp.dir(), "face.dds", MakeSurface(4, 4));
+    OutputSet outputs;
+    DebugOutput(tmp.dir(), "face.dds", MakeSurface(4, 4), outputs);
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(*boost::get_error_info<error_infos::ErrorMessage>(e), "cannot write " + tmp.dir() + "face.dds: Is a directory");
@@ -253,7 +262,9 @@ TEST(DebugOutputTest, DirectoryInThePlaceOfTheFileFailsNamingIt) {
 TEST(GenerateSkyboxTest, WritesOneFileForEachFace) {
   const TempDir tmp;
   testing::internal::CaptureStdout();
-  GenerateSkybox(MakeCube(16), tmp.dir(), 8, 7, false);
+  OutputSet outputs;
+  GenerateSkybox(MakeCube(16), tmp.dir(), 8, 7, false, outputs);
+  outputs.Commit();
   const std::vector<std::string> lines = test_support::Lines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 12u);
   for (int f = 0; f < 6; ++f) {

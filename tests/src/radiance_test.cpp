@@ -75,7 +75,9 @@ struct RadianceRun {
 RadianceRun Generate(const TempDir& dir, const std::string& in, int size, float clampMax) {
   CoutCapture capture;
   RadianceRun run;
-  run.result = GenerateRadiance(dir.dir() + "debug/", in, dir.dir() + "out.dds", size, false, clampMax);
+  OutputSet outputs;
+  run.result = GenerateRadiance(dir.dir() + "debug/", in, dir.dir() + "out.dds", size, false, clampMax, outputs);
+  outputs.Commit();
   run.lines = Lines(capture.Text());
   return run;
 }
@@ -246,8 +248,10 @@ TEST_P(RadianceTwinTest, TwinCallsWriteWhatSeparateCallsWrite) {
     RadianceTwin twin;
     twin.clampMax = 5.0f;
     RadianceTwin* shared = shareTwin ? &twin : nullptr;
-    const float sun = GenerateRadiance(out + "debug/sun/", base, out + files[0], 128, false, -1.0f, shared);
-    GenerateRadiance(out + "debug/shadow/", base, out + files[1], 128, false, 5.0f, shared);
+    OutputSet outputs;
+    const float sun = GenerateRadiance(out + "debug/sun/", base, out + files[0], 128, false, -1.0f, outputs, shared);
+    GenerateRadiance(out + "debug/shadow/", base, out + files[1], 128, false, 5.0f, outputs, shared);
+    outputs.Commit();
     std::vector<std::string> lines = Lines(capture.Text());
     for (std::string& line : lines) {
       const std::size_t colon = line.find(": ");
@@ -287,8 +291,11 @@ TEST(RadianceFailureTest, MissingCubeFailsAtLevelZero) {
   const TempDir dir;
   const std::string missing = dir.dir() + "missing.dds";
   CoutCapture capture;
-  EXPECT_THROW(GenerateRadiance(dir.dir() + "debug/", missing, dir.dir() + "out.dds", 128, true, -1.0f),
-               AssertException);
+  {
+    OutputSet outputs;
+    EXPECT_THROW(GenerateRadiance(dir.dir() + "debug/", missing, dir.dir() + "out.dds", 128, true, -1.0f, outputs),
+                 AssertException);
+  }
   const std::vector<std::string> lines = Lines(capture.Text());
   ASSERT_EQ(lines.size(), 7u) << capture.Text();
   EXPECT_EQ(lines[0], "failed to load " + missing);

@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {{3, 2, 0, kWhite}, {3, 3, 0, kWhite}, {3, 2, 1, kWhite}, {3, 3, 1, kWhite}}, 3, 1, 0,
                 CVec3f(0.970874f)},
         SunCase{"BlackSkyKeepsTheCallersColour", 8, 1, 0, kBlack, {}, 0, 0, 0, CVec3f(7.0f, 8.0f, 9.0f)},
+        // Every texel as RGBE (1, 1, 1, 1) holds: 1 / its luminance overflows.
+        SunCase{"TooDarkToScaleGivesBlack", 8, 1, 0, kBlack, {{2, 3, 4, {2.7e-41f, 2.7e-41f, 2.7e-41f, 1.0f}}}, 2, 3,
+                4, CVec3f(0.0f)},
         SunCase{"NegativeSkyKeepsTheCallersColour", 8, 1, 0, {-1.0f, -2.0f, -3.0f, 1.0f}, {}, 0, 0, 0,
                 CVec3f(7.0f, 8.0f, 9.0f)},
         SunCase{"NotANumberNeverWins", 8, 1, 0, kDim,

@@ -4,14 +4,17 @@
 
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
+#include "src/directory_lock.h"
 
 #include "tests/platform/child_process.h"
 #include "tests/platform/test_platform.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +38,10 @@ class TempDir {
 
  private:
   // Named by the process and a count, so that test processes running side by
-  // side never share one; a name left by an earlier run is passed over.
+  // side never share one; a name left by an earlier run is passed over. The
+  // count is shared by the threads of a test that runs the tool twice at once.
   static std::filesystem::path Make() {
-    static int count = 0;
+    static std::atomic<int> count{0};
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (;;) {
       const std::filesystem::path path =
@@ -85,6 +89,38 @@ inline std::string ReadText(const std::filesystem::path& path) {
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every entry under `root`: a file's bytes, a link's target, or "<dir>". The
+// lock file that a run leaves in its output directory is no output.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> entries;
+  for (std::filesystem::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const std::filesystem::path& path = it->path();
+    if (path.filename() == kLockFileName) continue;
+    std::string& entry = entries[std::filesystem::relative(path, root).generic_u8string()];
+    std::string target;
+    if (test_platform::IsSymlink(path.u8string(), target)) {
+      entry = "-> " + target;
+    } else if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
+      entry = "<dir>";
+    } else {
+      entry = ReadText(path);
+    }
+  }
+  return entries;
+}
+
+// Temporaries of the tool: the scratch cube and hidden staging files.
+inline std::vector<std::string> Temporaries(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (std::filesystem::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const std::string name = it->path().filename().u8string();
+    if (name == "tmp_skybox.dds" || (name[0] == '.' && name != kLockFileName)) {
+      found.push_back(std::filesystem::relative(it->path(), root).generic_u8string());
+    }
+  }
+  return found;
 }
 
 // Runs `program` in `cwd` with `args`, capturing both streams. `shell` is put

@@ -1,4 +1,5 @@
 // The tool run as a process: command-line messages, complete runs and failures.
+#include "src/directory_lock.h"
 #include "test_support.h"
 
 #include <nvtt/dds_reader.h>
@@ -21,9 +22,11 @@ using test_support::ToolRun;
 
 namespace fs = std::filesystem;
 
+// Every entry under `dir` but the lock file that a run leaves there.
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().filename() == kLockFileName) continue;
     names.push_back(fs::relative(entry.path(), dir).generic_u8string());
   }
   return names;

@@ -1,0 +1,21 @@
+// Windows: the system runs the console handler on a thread of its own.
+#include "src/interrupt_cleanup.h"
+
+#include <windows.h>
+
+namespace {
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  UINT status = 129;
+  if (event == CTRL_C_EVENT) status = 130;
+  if (event == CTRL_BREAK_EVENT) status = 131;
+  const CleanupLock held = LockCleanup();
+  RemoveRegisteredTemporaries(held);
+  // At once: the other threads are left where they are, as _exit leaves them on Linux.
+  TerminateProcess(GetCurrentProcess(), status);
+  return TRUE;
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
