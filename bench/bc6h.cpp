@@ -6,6 +6,9 @@
 //   RMSLE = sqrt(mean over texels and R, G, B of (ln(1 + decoded) - ln(1 + reference))^2)
 //   mPSNR = 10 log10(255^2 / mean over exposures e = -8..8 of MSE_e), where MSE_e compares
 //           clamp(round(255 (2^e v)^(1/2.2)), 0, 255) of decoded and reference values.
+//
+// ENVCUBE_BC6H_PATH=baseline|avx2|avx512 forces an instruction-set path of the encoder
+// (the figures of a narrower path on a machine that has a wider one).
 #include "bc6h/bc6h.h"
 #include "bc6h/bc6h_format.h"
 
@@ -17,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,9 +99,34 @@ Quality Measure(const Image& image, const std::vector<uint8_t>& blocks) {
   return {std::sqrt(logSum / count), 10.0 * std::log10(255.0 * 255.0 / meanMse)};
 }
 
+// The path ENVCUBE_BC6H_PATH names, or false when it names none the CPU has.
+bool ChoosePath(const char*& name) {
+  using nvtt::bc6h::EncoderPath;
+  const struct {
+    const char* name;
+    EncoderPath path;
+  } paths[] = {{"baseline", EncoderPath::Baseline}, {"avx2", EncoderPath::Avx2}, {"avx512", EncoderPath::Avx512}};
+  name = std::getenv("ENVCUBE_BC6H_PATH");
+  if (!name) {
+    name = "best";
+    return true;
+  }
+  for (const auto& p : paths)
+    if (std::strcmp(name, p.name) == 0 && nvtt::bc6h::HasEncoderPath(p.path)) {
+      nvtt::bc6h::SelectEncoderPath(p.path);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 int main() {
+  const char* pathName;
+  if (!ChoosePath(pathName)) {
+    std::printf("ENVCUBE_BC6H_PATH=%s: no such path on this CPU (baseline, avx2, avx512)\n", pathName);
+    return 1;
+  }
   const std::string dir = std::string(ENVCUBE_SOURCE_DIR) + "/../shared/images/";
   struct Case {
     const char* name;
@@ -119,6 +149,6 @@ int main() {
     std::printf("%-14s %4dx%-4d %12.2f %10.2f %10.5f %9.3f\n", c.name, image.width, image.height,
                 mpix / single, mpix / all, q.rmsle, q.mpsnr);
   }
-  std::printf("(all = %d threads)\n", cores);
+  std::printf("(all = %d threads; encoder path: %s)\n", cores, pathName);
   return 0;
 }

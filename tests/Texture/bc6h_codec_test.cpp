@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -286,12 +287,23 @@ TEST(Bc6hEncode, RandomHdrBlocksBeatAPlainEncoding) {
 
 // The instruction-set paths do the same arithmetic in the same order: any difference in
 // a block is a fault in one of them. Random blocks of every kind the search meets (flat,
-// smooth, noisy, wide-range, with zeros, negatives and values past the half range).
-TEST(Bc6hEncode, EveryInstructionSetGivesTheSameBytes) {
-  if (!HasEncoderPath(EncoderPath::Avx2)) GTEST_SKIP() << "no AVX2 on this CPU";
+// smooth, noisy, wide-range, with zeros, negatives and values past the half range), in
+// both searches.
+struct PathCase {
+  EncoderPath path;
+  Search search;
+  const char* name;
+};
+
+class Bc6hPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(Bc6hPaths, GiveTheBaselineBytes) {
+  const PathCase& c = GetParam();
+  if (!HasEncoderPath(c.path)) GTEST_SKIP() << "the CPU lacks " << c.name;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (int n = 0; n < 4000; ++n) {
+  const int blocks = c.search == Search::Fast ? 4000 : 400;
+  for (int n = 0; n < blocks; ++n) {
     float base = std::exp2(unit(rng) * 30.0f - 14.0f);
     float octaves = float(n % 5) * 3.0f, noise = float(n % 3) * 0.2f;
     Block in;
@@ -301,12 +313,19 @@ TEST(Bc6hEncode, EveryInstructionSetGivesTheSameBytes) {
     }
     if (n % 7 == 0) in.rgb[n % 16][n % 3] = n % 2 ? -1.0f : 0.0f;
     if (n % 11 == 0) in.rgb[(n + 5) % 16][0] = 1e6f;
-    uint8_t baseline[16], avx2[16];
-    EncodeBlock(EncoderPath::Baseline, in.rgb, baseline);
-    EncodeBlock(EncoderPath::Avx2, in.rgb, avx2);
-    ASSERT_EQ(std::memcmp(baseline, avx2, 16), 0) << "block " << n;
+    uint8_t baseline[16], other[16];
+    EncodeBlock(EncoderPath::Baseline, in.rgb, baseline, c.search);
+    EncodeBlock(c.path, in.rgb, other, c.search);
+    ASSERT_EQ(std::memcmp(baseline, other, 16), 0) << "block " << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bc6hEncode, Bc6hPaths,
+                         ::testing::Values(PathCase{EncoderPath::Avx2, Search::Fast, "Avx2Fast"},
+                                           PathCase{EncoderPath::Avx2, Search::Thorough, "Avx2Thorough"},
+                                           PathCase{EncoderPath::Avx512, Search::Fast, "Avx512Fast"},
+                                           PathCase{EncoderPath::Avx512, Search::Thorough, "Avx512Thorough"}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // A test picture with texture and a wide range.
 std::vector<float> Picture(int width, int height, int channel) {
@@ -319,7 +338,7 @@ std::vector<float> Picture(int width, int height, int channel) {
 }
 
 // Edge blocks repeat the last column and row: encoding the image gives the same bytes as
-// encoding each block with its texels replicated by hand.
+// encoding each block with its texels replicated by hand, in the image's search.
 TEST(Bc6hImage, PartialBlocksReplicateEdgeTexels) {
   const int sizes[] = {1, 2, 3, 5, 6, 7};
   for (int width : sizes)
@@ -336,7 +355,7 @@ TEST(Bc6hImage, PartialBlocksReplicateEdgeTexels) {
             for (int c = 0; c < 3; ++c) in.rgb[t][c] = planes[c][size_t(y) * width + x];
           }
           uint8_t expected[16];
-          EncodeBlock(in.rgb, expected);
+          EncodeBlock(in.rgb, expected, ImageSearch(width, height));
           ASSERT_EQ(std::memcmp(expected, &out[(size_t(by) * blocksX + bx) * 16], 16), 0)
               << width << "x" << height << " block " << bx << "," << by;
         }
