@@ -9,8 +9,9 @@
 // rank the 32 two-region partitions by a cheap estimate (the spread off each region's
 // principal axis plus the index quantisation along it) and fully encode only the best few.
 // For a set of endpoints the mode is the one whose rounding and delta clamping cost least
-// by an estimate, and only that one is encoded. The winner is refined: least-squares
-// endpoints for its indices, then single steps of the stored values.
+// by an estimate, and only that one is encoded. The best one-region and the best
+// two-region encodings are each refined (least-squares endpoints for their indices, then
+// single steps of the stored values), and the better of them is kept.
 //
 // Small images get a thorough search instead: every partition and mode, more refining.
 //
