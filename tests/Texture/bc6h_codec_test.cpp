@@ -285,6 +285,35 @@ TEST(Bc6hEncode, RandomHdrBlocksBeatAPlainEncoding) {
   }
 }
 
+// The thorough search of small images tries everything the fast one does and more: over
+// many blocks of each kind it must come out ahead.
+TEST(Bc6hEncode, ThoroughSearchBeatsTheFastOne) {
+  struct Case {
+    const char* name;
+    float octaves;  // dynamic range inside a block
+    float noise;    // independent per-channel variation of each texel
+  } cases[] = {{"smooth", 1.0f, 0.0f}, {"wide range", 8.0f, 0.0f}, {"grainy", 2.0f, 0.05f}, {"noisy", 4.0f, 0.3f}};
+  std::mt19937 rng(26);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const Case& c : cases) {
+    double fast = 0.0, thorough = 0.0;
+    for (int n = 0; n < 200; ++n) {
+      float base = std::exp2(unit(rng) * 22.0f - 10.0f);
+      Block in;
+      for (auto& texel : in.rgb) {
+        float v = base * std::exp2((unit(rng) - 0.5f) * c.octaves);
+        for (float& value : texel) value = v * (1.0f + c.noise * (unit(rng) - 0.5f));
+      }
+      uint8_t bytes[16];
+      EncodeBlock(in.rgb, bytes, Search::Fast);
+      fast += HalfError(in, bytes);
+      EncodeBlock(in.rgb, bytes, Search::Thorough);
+      thorough += HalfError(in, bytes);
+    }
+    EXPECT_LT(thorough, 0.99 * fast) << c.name;
+  }
+}
+
 // The instruction-set paths do the same arithmetic in the same order: any difference in
 // a block is a fault in one of them. Random blocks of every kind the search meets (flat,
 // smooth, noisy, wide-range, with zeros, negatives and values past the half range), in
