@@ -1,6 +1,5 @@
-// The block encoder for CPUs with AVX-512, sixteen lanes to a vector.
-// Only the functions below get the instruction set (the headers' inline functions keep
-// the baseline one), and only EncodeBlock calls them once the CPU is known to have it.
+// The block encoder for CPUs with AVX-512, sixteen lanes to a vector; EncodeBlock calls it
+// once the CPU is known to have the instruction set.
 #include "bc6h/bc6h_encode_paths.h"
 
 #ifdef BC6H_HAVE_X86_PATHS
@@ -13,31 +12,15 @@
 
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx512bw,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl,avx512dq,avx512bw,popcnt")
-#endif
-
 namespace nvtt {
 namespace bc6h {
 namespace isa_avx512 {
-namespace {
 #define KERNEL_LANES 16
+#define KERNEL_TARGET "avx512f,avx512vl,avx512dq,avx512bw,popcnt"
 #include "bc6h/bc6h_encode_kernel.inc"
+#undef KERNEL_TARGET
 #undef KERNEL_LANES
-}  // namespace
-
-void EncodeBlock(const float rgb[16][3], uint8_t block[16], Search search) { EncodeKernel(rgb, block, search); }
-
 }  // namespace isa_avx512
 }  // namespace bc6h
 }  // namespace nvtt
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
 #endif

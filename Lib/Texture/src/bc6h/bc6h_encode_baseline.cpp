@@ -14,14 +14,9 @@
 namespace nvtt {
 namespace bc6h {
 namespace isa_baseline {
-namespace {
 #define KERNEL_LANES 4
 #include "bc6h/bc6h_encode_kernel.inc"
 #undef KERNEL_LANES
-}  // namespace
-
-void EncodeBlock(const float rgb[16][3], uint8_t block[16], Search search) { EncodeKernel(rgb, block, search); }
-
 }  // namespace isa_baseline
 }  // namespace bc6h
 }  // namespace nvtt
