@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -323,6 +324,8 @@ struct PathCase {
   Search search;
   const char* name;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class Bc6hPaths : public ::testing::TestWithParam<PathCase> {};
 
