@@ -37,7 +37,7 @@ void EncodeImage(const float* r, const float* g, const float* b, int width, int 
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   threads = std::min(threads, blocksY);
   // Rows of blocks are handed out one at a time (their costs differ widely); each
-  // block's bytes depend only on its texels.
+  // block's bytes depend only on its texels and the image's search.
   const Search search = ImageSearch(width, height);
   std::atomic<int> next{0};
   parallelFor(size_t(threads), 1, [&](size_t begin, size_t end) {
