@@ -1,4 +1,5 @@
-// BC6H encoder throughput and quality on two real HDR photographs.
+// BC6H encoder throughput and quality on two real HDR photographs, and its quality on the
+// small faces of a radiance cube.
 //
 // Prints, per image, the encode speed on one thread and on all cores (best of several
 // runs) and two error figures of the decoded result against the input clamped to
@@ -6,6 +7,14 @@
 //   RMSLE = sqrt(mean over texels and R, G, B of (ln(1 + decoded) - ln(1 + reference))^2)
 //   mPSNR = 10 log10(255^2 / mean over exposures e = -8..8 of MSE_e), where MSE_e compares
 //           clamp(round(255 (2^e v)^(1/2.2)), 0, 255) of decoded and reference values.
+//
+// The small faces are levels 4 to 6 (64, 32 and 16 texels) of a 1024 radiance cube of the
+// sample sky as the conversion makes it by default: the panorama resampled into a cube
+// (256 texels: the lobes of these levels span many of them) and filtered with the level's
+// cosine power. Their RMSLE is over the six faces of a level.
+//
+// ENVCUBE_BC6H_PATH=baseline|avx2|avx512 forces an instruction-set path of the encoder
+// (the figures of a narrower path on a machine that has a wider one).
 #include "bc6h/bc6h.h"
 #include "bc6h/bc6h_format.h"
 
@@ -13,10 +22,17 @@
 #define STBI_ONLY_HDR
 #include <stb/stb_image.h>
 
+#include "Lib/Util/Rgbe.h"
+#include "src/cube_image_data.h"
+#include "src/cubemap/cosine_power_filter.h"
+#include "src/latlong_input.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +56,36 @@ bool Load(const std::string& path, int maxHeight, Image& image) {
   }
   stbi_image_free(data);
   return true;
+}
+
+// The faces of a radiance level, one image each.
+std::vector<Image> RadianceFaces(const nvtt2::CubeSurface& source, int edge, float power) {
+  const nvtt2::CubeSurface level = source.cosinePowerFilter(unsigned(edge), power, nvtt2::EdgeFixup_None);
+  std::vector<Image> faces(6);
+  for (int f = 0; f < 6; ++f) {
+    faces[f].width = faces[f].height = edge;
+    for (int c = 0; c < 3; ++c) {
+      const float* plane = level.face(f).channel(c);
+      faces[f].planes[c].assign(plane, plane + size_t(edge) * edge);
+    }
+  }
+  return faces;
+}
+
+// The sample panorama as a cube of `edge` texels, as the lat-long input makes it.
+nvtt2::CubeSurface SampleCube(const std::string& path, int edge) {
+  const tex_util::RawTextureContainer<float> panorama = tex_util::LoadRgbe(path);
+  const LatLongImage image{int(panorama.GetExtent().width), int(panorama.GetExtent().height), panorama.GetData()};
+  CubeImageData faces;
+  ResampleLatLong(image, edge, faces, nullptr);
+  nvtt2::CubeSurface cube;
+  cube.body()->allocate(uint32_t(edge));
+  for (int f = 0; f < 6; ++f)
+    for (int c = 0; c < 4; ++c) {
+      float* plane = cube.face(f).channel(c);
+      for (size_t i = 0; i < size_t(edge) * edge; ++i) plane[i] = faces.faces[f][i * 4 + c];
+    }
+  return cube;
 }
 
 double BestSeconds(const Image& image, std::vector<uint8_t>& blocks, int threads, int runs) {
@@ -94,9 +140,34 @@ Quality Measure(const Image& image, const std::vector<uint8_t>& blocks) {
   return {std::sqrt(logSum / count), 10.0 * std::log10(255.0 * 255.0 / meanMse)};
 }
 
+// The path ENVCUBE_BC6H_PATH names, or false when it names none the CPU has.
+bool ChoosePath(const char*& name) {
+  using nvtt::bc6h::EncoderPath;
+  const struct {
+    const char* name;
+    EncoderPath path;
+  } paths[] = {{"baseline", EncoderPath::Baseline}, {"avx2", EncoderPath::Avx2}, {"avx512", EncoderPath::Avx512}};
+  name = std::getenv("ENVCUBE_BC6H_PATH");
+  if (!name) {
+    name = "best";
+    return true;
+  }
+  for (const auto& p : paths)
+    if (std::strcmp(name, p.name) == 0 && nvtt::bc6h::HasEncoderPath(p.path)) {
+      nvtt::bc6h::SelectEncoderPath(p.path);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 int main() {
+  const char* pathName;
+  if (!ChoosePath(pathName)) {
+    std::printf("ENVCUBE_BC6H_PATH=%s: no such path on this CPU (baseline, avx2, avx512)\n", pathName);
+    return 1;
+  }
   const std::string dir = std::string(ENVCUBE_SOURCE_DIR) + "/../shared/images/";
   struct Case {
     const char* name;
@@ -119,6 +190,23 @@ int main() {
     std::printf("%-14s %4dx%-4d %12.2f %10.2f %10.5f %9.3f\n", c.name, image.width, image.height,
                 mpix / single, mpix / all, q.rmsle, q.mpsnr);
   }
-  std::printf("(all = %d threads)\n", cores);
+  std::printf("(all = %d threads; encoder path: %s)\n", cores, pathName);
+
+  const nvtt2::CubeSurface sky = SampleCube(std::string(ENVCUBE_SOURCE_DIR) + "/sample/sky.hdr", 256);
+  std::printf("\n%-14s %9s %10s\n", "radiance level", "face", "RMSLE");
+  for (int level = 4; level <= 6; ++level) {
+    // The conversion's cosine powers: 1e6 at level 0 down to 1 at level 6.
+    const float power = std::exp((float(level) / 6.0f) * (std::log(1.0f) - std::log(1e6f)) + std::log(1e6f));
+    const int edge = 1024 >> level;
+    double squares = 0.0;
+    for (const Image& face : RadianceFaces(sky, edge, power)) {
+      std::vector<uint8_t> blocks(size_t((edge + 3) / 4) * ((edge + 3) / 4) * 16);
+      nvtt::bc6h::EncodeImage(face.planes[0].data(), face.planes[1].data(), face.planes[2].data(), edge, edge,
+                              blocks.data(), 1);
+      double rmsle = Measure(face, blocks).rmsle;
+      squares += rmsle * rmsle / 6.0;
+    }
+    std::printf("%-14d %4dx%-4d %10.5f\n", level, edge, edge, std::sqrt(squares));
+  }
   return 0;
 }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -284,14 +286,56 @@ TEST(Bc6hEncode, RandomHdrBlocksBeatAPlainEncoding) {
   }
 }
 
+// The thorough search of small images tries everything the fast one does and more: over
+// many blocks of each kind it must come out ahead.
+TEST(Bc6hEncode, ThoroughSearchBeatsTheFastOne) {
+  struct Case {
+    const char* name;
+    float octaves;  // dynamic range inside a block
+    float noise;    // independent per-channel variation of each texel
+  } cases[] = {{"smooth", 1.0f, 0.0f}, {"wide range", 8.0f, 0.0f}, {"grainy", 2.0f, 0.05f}, {"noisy", 4.0f, 0.3f}};
+  std::mt19937 rng(26);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const Case& c : cases) {
+    double fast = 0.0, thorough = 0.0;
+    for (int n = 0; n < 200; ++n) {
+      float base = std::exp2(unit(rng) * 22.0f - 10.0f);
+      Block in;
+      for (auto& texel : in.rgb) {
+        float v = base * std::exp2((unit(rng) - 0.5f) * c.octaves);
+        for (float& value : texel) value = v * (1.0f + c.noise * (unit(rng) - 0.5f));
+      }
+      uint8_t bytes[16];
+      EncodeBlock(in.rgb, bytes, Search::Fast);
+      fast += HalfError(in, bytes);
+      EncodeBlock(in.rgb, bytes, Search::Thorough);
+      thorough += HalfError(in, bytes);
+    }
+    EXPECT_LT(thorough, 0.99 * fast) << c.name;
+  }
+}
+
 // The instruction-set paths do the same arithmetic in the same order: any difference in
 // a block is a fault in one of them. Random blocks of every kind the search meets (flat,
-// smooth, noisy, wide-range, with zeros, negatives and values past the half range).
-TEST(Bc6hEncode, EveryInstructionSetGivesTheSameBytes) {
-  if (!HasEncoderPath(EncoderPath::Avx2)) GTEST_SKIP() << "no AVX2 on this CPU";
+// smooth, noisy, wide-range, with zeros, negatives and values past the half range), in
+// both searches.
+struct PathCase {
+  EncoderPath path;
+  Search search;
+  const char* name;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class Bc6hPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(Bc6hPaths, GiveTheBaselineBytes) {
+  const PathCase& c = GetParam();
+  if (!HasEncoderPath(c.path)) GTEST_SKIP() << "the CPU lacks " << c.name;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (int n = 0; n < 4000; ++n) {
+  const int blocks = c.search == Search::Fast ? 4000 : 400;
+  for (int n = 0; n < blocks; ++n) {
     float base = std::exp2(unit(rng) * 30.0f - 14.0f);
     float octaves = float(n % 5) * 3.0f, noise = float(n % 3) * 0.2f;
     Block in;
@@ -301,12 +345,19 @@ TEST(Bc6hEncode, EveryInstructionSetGivesTheSameBytes) {
     }
     if (n % 7 == 0) in.rgb[n % 16][n % 3] = n % 2 ? -1.0f : 0.0f;
     if (n % 11 == 0) in.rgb[(n + 5) % 16][0] = 1e6f;
-    uint8_t baseline[16], avx2[16];
-    EncodeBlock(EncoderPath::Baseline, in.rgb, baseline);
-    EncodeBlock(EncoderPath::Avx2, in.rgb, avx2);
-    ASSERT_EQ(std::memcmp(baseline, avx2, 16), 0) << "block " << n;
+    uint8_t baseline[16], other[16];
+    EncodeBlock(EncoderPath::Baseline, in.rgb, baseline, c.search);
+    EncodeBlock(c.path, in.rgb, other, c.search);
+    ASSERT_EQ(std::memcmp(baseline, other, 16), 0) << "block " << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bc6hEncode, Bc6hPaths,
+                         ::testing::Values(PathCase{EncoderPath::Avx2, Search::Fast, "Avx2Fast"},
+                                           PathCase{EncoderPath::Avx2, Search::Thorough, "Avx2Thorough"},
+                                           PathCase{EncoderPath::Avx512, Search::Fast, "Avx512Fast"},
+                                           PathCase{EncoderPath::Avx512, Search::Thorough, "Avx512Thorough"}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // A test picture with texture and a wide range.
 std::vector<float> Picture(int width, int height, int channel) {
@@ -319,7 +370,7 @@ std::vector<float> Picture(int width, int height, int channel) {
 }
 
 // Edge blocks repeat the last column and row: encoding the image gives the same bytes as
-// encoding each block with its texels replicated by hand.
+// encoding each block with its texels replicated by hand, in the image's search.
 TEST(Bc6hImage, PartialBlocksReplicateEdgeTexels) {
   const int sizes[] = {1, 2, 3, 5, 6, 7};
   for (int width : sizes)
@@ -336,7 +387,7 @@ TEST(Bc6hImage, PartialBlocksReplicateEdgeTexels) {
             for (int c = 0; c < 3; ++c) in.rgb[t][c] = planes[c][size_t(y) * width + x];
           }
           uint8_t expected[16];
-          EncodeBlock(in.rgb, expected);
+          EncodeBlock(in.rgb, expected, ImageSearch(width, height));
           ASSERT_EQ(std::memcmp(expected, &out[(size_t(by) * blocksX + bx) * 16], 16), 0)
               << width << "x" << height << " block " << bx << "," << by;
         }

@@ -9,127 +9,89 @@
 // rank the 32 two-region partitions by a cheap estimate (the spread off each region's
 // principal axis plus the index quantisation along it) and fully encode only the best few.
 // For a set of endpoints the mode is the one whose rounding and delta clamping cost least
-// by an estimate, and only that one is encoded. The winner is refined: least-squares
-// endpoints for its indices, then single steps of the stored values.
+// by an estimate, and only that one is encoded. The best one-region and the best
+// two-region encodings are each refined (least-squares endpoints for their indices, then
+// single steps of the stored values), and the better of them is kept.
 //
-// The search lives in bc6h_encode_kernel.inc, compiled here for AVX2 and for baseline
-// x86-64; the CPU picks one at the first block.
+// Small images get a thorough search instead: every partition and mode, more refining.
+//
+// The search lives in bc6h_encode_kernel.inc, compiled once per instruction set by
+// bc6h_encode_baseline.cpp, bc6h_encode_avx2.cpp and bc6h_encode_avx512.cpp; the CPU
+// picks one at the first block.
 #include "bc6h/bc6h.h"
+#include "bc6h/bc6h_encode_paths.h"
 #include "bc6h/bc6h_format.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include <atomic>
 
 namespace nvtt {
 namespace bc6h {
 
 namespace {
 
-constexpr float kMaxHalf = 31743.0f;  // 0x7BFF, 65504
-constexpr int kPartitionsTried = 3;
-constexpr int kRefinePasses = 1;
-constexpr int kNudgeSteps = 2;
-// A transformed mode whose deltas would overflow their range by this factor is not tried.
-constexpr float kOverflowSkip = 1.5f;
-
-// The block's half values by channel, and by texel (zeros after the third channel).
-struct Texels {
-  alignas(32) float c[3][16];
-  alignas(32) float texel[16][8];
-};
-
-// A candidate block: mode, partition, the stored endpoint values as absolute numbers of
-// the mode's precision (deltas are taken when packing), indices and error.
-struct Encoding {
-  int mode = -1;
-  int partition = 0;
-  int q[4][3] = {};
-  uint8_t indices[16] = {};
-  float error = 1e30f;
-};
-
-// Per-partition constants, partitions side by side: 1.0 where a texel is in region 1, and
-// the inverse region sizes.
-struct PartitionTables {
-  alignas(32) float inRegion1[16][32];
-  alignas(32) float invSize0[32];
-  alignas(32) float invSize1[32];
-  int size1[32];
-  PartitionTables() {
-    for (int p = 0; p < 32; ++p) {
-      size1[p] = 0;
-      for (int t = 0; t < 16; ++t) {
-        inRegion1[t][p] = float((kPartitions[p] >> t) & 1);
-        size1[p] += (kPartitions[p] >> t) & 1;
-      }
-      invSize0[p] = 1.0f / float(16 - size1[p]);
-      invSize1[p] = 1.0f / float(size1[p]);
+constexpr PartitionTables MakePartitionTables() {
+  PartitionTables tables{};
+  for (int p = 0; p < 32; ++p) {
+    tables.size1[p] = 0;
+    for (int t = 0; t < 16; ++t) {
+      tables.inRegion1[t][p] = float((kPartitions[p] >> t) & 1);
+      tables.size1[p] += (kPartitions[p] >> t) & 1;
     }
+    tables.invSize0[p] = 1.0f / float(16 - tables.size1[p]);
+    tables.invSize1[p] = 1.0f / float(tables.size1[p]);
   }
-};
-const PartitionTables kTables;
+  return tables;
+}
 
-alignas(32) const int kTexelNumber[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-alignas(32) const int kTexelBit[16] = {1 << 0, 1 << 1, 1 << 2,  1 << 3,  1 << 4,  1 << 5,  1 << 6,  1 << 7,
-                                       1 << 8, 1 << 9, 1 << 10, 1 << 11, 1 << 12, 1 << 13, 1 << 14, 1 << 15};
+EncoderPath BestPath() {
+  if (HasEncoderPath(EncoderPath::Avx512)) return EncoderPath::Avx512;
+  if (HasEncoderPath(EncoderPath::Avx2)) return EncoderPath::Avx2;
+  return EncoderPath::Baseline;
+}
+
+std::atomic<EncoderPath>& ChosenPath() {
+  static std::atomic<EncoderPath> path{BestPath()};
+  return path;
+}
+
+// Images of at most this many blocks get the thorough search: the smallest faces and the
+// last mip levels, a small share of any texture's blocks.
+constexpr int kThoroughBlocks = 256;
 
 }  // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
-#define BC6H_HAVE_AVX2_PATH 1
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
-#endif
-namespace isa_avx2 {
-namespace {
-#define KERNEL_LANES 8
-#include "bc6h/bc6h_encode_kernel.inc"
-#undef KERNEL_LANES
-}  // namespace
-}  // namespace isa_avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-#endif
+extern const PartitionTables kPartitionTables = MakePartitionTables();
 
-namespace isa_baseline {
-namespace {
-#define KERNEL_LANES 4
-#include "bc6h/bc6h_encode_kernel.inc"
-#undef KERNEL_LANES
-}  // namespace
-}  // namespace isa_baseline
+Search ImageSearch(int width, int height) {
+  long blocks = long((width + 3) / 4) * long((height + 3) / 4);
+  return blocks <= kThoroughBlocks ? Search::Thorough : Search::Fast;
+}
 
 bool HasEncoderPath(EncoderPath path) {
   if (path == EncoderPath::Baseline) return true;
-#ifdef BC6H_HAVE_AVX2_PATH
+#ifdef BC6H_HAVE_X86_PATHS
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (path == EncoderPath::Avx2) return avx2;
+  return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
 #else
   return false;
 #endif
 }
 
-void EncodeBlock(EncoderPath path, const float rgb[16][3], uint8_t block[16]) {
-#ifdef BC6H_HAVE_AVX2_PATH
-  if (path == EncoderPath::Avx2) return isa_avx2::EncodeBlock(rgb, block);
+void SelectEncoderPath(EncoderPath path) { ChosenPath().store(path, std::memory_order_relaxed); }
+
+void EncodeBlock(EncoderPath path, const float rgb[16][3], uint8_t block[16], Search search) {
+#ifdef BC6H_HAVE_X86_PATHS
+  if (path == EncoderPath::Avx512) return isa_avx512::EncodeBlock(rgb, block, search);
+  if (path == EncoderPath::Avx2) return isa_avx2::EncodeBlock(rgb, block, search);
 #endif
-  isa_baseline::EncodeBlock(rgb, block);
+  isa_baseline::EncodeBlock(rgb, block, search);
 }
 
-void EncodeBlock(const float rgb[16][3], uint8_t block[16]) {
-  static const EncoderPath best = HasEncoderPath(EncoderPath::Avx2) ? EncoderPath::Avx2 : EncoderPath::Baseline;
-  EncodeBlock(best, rgb, block);
+void EncodeBlock(const float rgb[16][3], uint8_t block[16], Search search) {
+  EncodeBlock(ChosenPath().load(std::memory_order_relaxed), rgb, block, search);
 }
 
 }  // namespace bc6h

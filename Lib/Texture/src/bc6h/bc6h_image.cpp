@@ -12,7 +12,7 @@ namespace bc6h {
 namespace {
 
 void EncodeBlockRow(const float* r, const float* g, const float* b, int width, int height, int by,
-                    uint8_t* out) {
+                    Search search, uint8_t* out) {
   const float* planes[3] = {r, g, b};
   int blocksX = (width + 3) / 4;
   float texels[16][3];
@@ -24,7 +24,7 @@ void EncodeBlockRow(const float* r, const float* g, const float* b, int width, i
         for (int c = 0; c < 3; ++c) texels[y * 4 + x][c] = planes[c][size_t(sy) * width + sx];
       }
     }
-    EncodeBlock(texels, out + (size_t(by) * blocksX + bx) * 16);
+    EncodeBlock(texels, out + (size_t(by) * blocksX + bx) * 16, search);
   }
 }
 
@@ -37,11 +37,12 @@ void EncodeImage(const float* r, const float* g, const float* b, int width, int 
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   threads = std::min(threads, blocksY);
   // Rows of blocks are handed out one at a time (their costs differ widely); each
-  // block's bytes depend only on its texels.
+  // block's bytes depend only on its texels and the image's search.
+  const Search search = ImageSearch(width, height);
   std::atomic<int> next{0};
   parallelFor(size_t(threads), 1, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
-      for (int by; (by = next.fetch_add(1)) < blocksY;) EncodeBlockRow(r, g, b, width, height, by, out);
+      for (int by; (by = next.fetch_add(1)) < blocksY;) EncodeBlockRow(r, g, b, width, height, by, search, out);
   }, threads);
 }
 
