@@ -26,7 +26,6 @@ namespace isa_avx2 {
 
 #define KERNEL_BYTES 32
 #define KERNEL_STEP 2
-#define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 
 }  // namespace isa_avx2

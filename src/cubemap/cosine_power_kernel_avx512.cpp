@@ -25,8 +25,7 @@ namespace nvtt2 {
 namespace isa_avx512 {
 
 #define KERNEL_BYTES 64
-#define KERNEL_STEP 1
-#define KERNEL_LANES 16
+#define KERNEL_STEP 2
 #include "src/cubemap/cosine_power_kernel.inc"
 
 }  // namespace isa_avx512

@@ -13,13 +13,13 @@
 
 #include "src/cubemap/cone_bounds.h"
 #include "src/cubemap/cosine_power_lobe.h"
+#include "src/cubemap/exact_multiply_add.h"
 
 namespace nvtt2 {
 namespace isa_baseline {
 
 #define KERNEL_BYTES 16
 #define KERNEL_STEP 1
-#define KERNEL_LANES 8
 #include "src/cubemap/cosine_power_kernel.inc"
 
 }  // namespace isa_baseline
