@@ -71,6 +71,10 @@ ThreadPool::~ThreadPool() {
   m_queue->ioContext.stop();
 }
 
+int ThreadPool::IdleHardwareThreads() const {
+  return std::max(HardwareThreads() - static_cast<int>(m_threads.size()) - 1, 0);
+}
+
 bool ThreadPool::IsOwnWorker() const { return t_workerOf == this; }
 
 void ThreadPool::RunWorker() {

@@ -510,4 +510,86 @@ TEST(EnqueueChunksTest, FuturesFollowChunkOrder) {
   EXPECT_EQ(futures[2].get(), std::make_pair(6, 7));
 }
 
+TEST(LoopWithIdleThreadsTest, RunsTheChunksOfLoopEachOnce) {
+  struct Case {
+    int num, grain;
+    std::vector<Chunk> chunks;
+  };
+  const int half = 1 << 30;
+  const Case cases[] = {
+      {1, 1, {{0, 1}}},
+      {2, 1, {{0, 1}, {1, 2}}},
+      {10, 3, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {INT_MAX, half, {{0, half}, {half, INT_MAX}}},
+  };
+  ThreadPool pool("Test Pool", 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "num " << c.num << " grain " << c.grain);
+    RecordedChunks recorded;
+    pool.LoopWithIdleThreads([&](int begin, int end) { recorded.Record(begin, end); }, c.num, c.grain);
+    std::vector<Chunk> chunks = recorded.chunks;
+    std::sort(chunks.begin(), chunks.end());
+    EXPECT_EQ(chunks, c.chunks);
+  }
+}
+
+// The only worker is held by another task: the caller (and the idle hardware
+// threads) must run the chunks, where Loop would wait for the worker.
+TEST(LoopWithIdleThreadsTest, FinishesWhileEveryWorkerIsBusy) {
+  ThreadPool pool("Test Pool", 1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::future<void> held = pool.Enqueue([released] { released.wait(); });
+  std::atomic<int> covered{0};
+  const bool finished = FinishesWithin(10s, [&] {
+    pool.LoopWithIdleThreads([&](int begin, int end) { covered += end - begin; }, 64, 1);
+  });
+  release.set_value();
+  held.wait();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(covered, 64);
+}
+
+TEST(LoopWithIdleThreadsTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded) {
+  ThreadPool pool("Test Pool", 2);
+  std::atomic<bool> ended[6] = {};
+  try {
+    pool.LoopWithIdleThreads(
+        [&](int begin, int) {
+          const std::chrono::milliseconds delay[6] = {0ms, 30ms, 60ms, 0ms, 30ms, 60ms};
+          std::this_thread::sleep_for(delay[begin]);
+          ended[begin] = true;
+          if (begin == 1 || begin == 3) throw ChunkError(begin);
+        },
+        6, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const ChunkError& e) {
+    EXPECT_EQ(e.chunk, 1);
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
+  }
+}
+
+// A helper thread that cannot start: its error leaves the loop, and only
+// once no chunk is running any more.
+TEST(LoopWithIdleThreadsTest, HelperThatFailsToStartIsRethrownAfterTheRunningChunks) {
+  if (HardwareThreads() < 3) GTEST_SKIP() << "no hardware thread left idle by one worker and the caller";
+  ThreadPool pool("Test Pool", 1);
+  std::atomic<int> running{0}, runningAtExit{-1};
+  try {
+    FailThreadStartsAfter failure(0);
+    pool.LoopWithIdleThreads(
+        [&](int, int) {
+          ++running;
+          std::this_thread::sleep_for(20ms);
+          --running;
+        },
+        8, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::system_error& e) {
+    runningAtExit = running.load();
+    EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+  }
+  EXPECT_EQ(runningAtExit, 0);
+}
+
 }  // namespace
