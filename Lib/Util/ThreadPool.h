@@ -33,6 +33,9 @@ bool IsMainThread();
 // hardwareThreads hardware threads (0 when unknown).
 int MainPoolThreadCount(int hardwareThreads);
 int SimPoolThreadCount(int hardwareThreads);
+// Threads that join the loops of the "Main Pool" (LoopWithIdleThreads) besides
+// its workers and the main thread: the hardware threads those leave idle.
+int MainPoolLoopHelperCount(int hardwareThreads);
 
 class ThreadPool;
 
@@ -52,7 +55,8 @@ class ThreadPool {
  public:
   // numThreads must be at least 1. A worker that fails to start makes the
   // constructor throw after the workers already started have been joined.
-  ThreadPool(const std::string& name, int numThreads);
+  // loopHelpers threads are started for each LoopWithIdleThreads.
+  ThreadPool(const std::string& name, int numThreads, int loopHelpers = 0);
   // Runs every task queued or running, then joins the workers.
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
@@ -66,10 +70,10 @@ class ThreadPool {
   template <class F>
   void Loop(F&& work, int num, int grain);
 
-  // Loop, joined by the calling thread and by the hardware threads that it and
-  // the workers leave idle (threads started for the loop): each takes the
-  // lowest chunk that none has taken, so chunks start in chunk order. The
-  // chunks, the return and the rethrown failure are those of Loop.
+  // Loop, joined by the calling thread and by the pool's loop helpers
+  // (threads started for the loop): each takes the lowest chunk that none has
+  // taken, so chunks start in chunk order. The chunks, the return and the
+  // rethrown failure are those of Loop.
   template <class F>
   void LoopWithIdleThreads(F&& work, int num, int grain);
 
@@ -93,8 +97,6 @@ class ThreadPool {
   template <class Chunk>
   static void RunChunksHere(const Chunk& chunk, int num, int grain);
 
-  // Hardware threads that neither the workers nor one more thread occupy.
-  int IdleHardwareThreads() const;
   // Whether the calling thread is one of this pool's workers.
   bool IsOwnWorker() const;
   void RunWorker();
@@ -107,6 +109,7 @@ class ThreadPool {
   struct Queue;
   std::unique_ptr<Queue> m_queue;
   std::vector<std::thread> m_threads;
+  int m_loopHelpers;
 };
 
 template <class Result>
@@ -187,8 +190,7 @@ void ThreadPool::LoopWithIdleThreads(F&& work, int num, int grain) {
   });
   const int workers = static_cast<int>(m_threads.size());
   for (int i = 0; i < workers && i < count - 1; ++i) Post(run);
-  const int idle = IdleHardwareThreads();
-  for (int i = 0; i < idle && i < count - 1; ++i) helpers.emplace_back(run);
+  for (int i = 0; i < m_loopHelpers && i < count - 1; ++i) helpers.emplace_back(run);
   run();
   for (std::thread& helper : helpers) helper.join();
   for (auto& future : futures) {

@@ -77,12 +77,14 @@ int HardwareThreads() {
 
 TEST(PoolThreadCountTest, FollowsHardwareThreads) {
   struct Case {
-    int hardware, main, sim;
+    int hardware, main, sim, mainLoopHelpers;
   };
-  const Case cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 2, 1}, {4, 3, 2}, {8, 6, 4}, {15, 11, 7}};
+  const Case cases[] = {{0, 1, 1, 0}, {1, 1, 1, 0}, {2, 1, 1, 0},  {3, 2, 1, 0},
+                        {4, 3, 2, 0}, {8, 6, 4, 1}, {15, 11, 7, 3}, {16, 12, 8, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(MainPoolThreadCount(c.hardware), c.main) << "n = " << c.hardware;
     EXPECT_EQ(SimPoolThreadCount(c.hardware), c.sim) << "n = " << c.hardware;
+    EXPECT_EQ(MainPoolLoopHelperCount(c.hardware), c.mainLoopHelpers) << "n = " << c.hardware;
   }
   // Large counts must not overflow the product.
   EXPECT_EQ(MainPoolThreadCount(INT_MAX), INT_MAX / 4 * 3 + 2);
@@ -522,7 +524,7 @@ TEST(LoopWithIdleThreadsTest, RunsTheChunksOfLoopEachOnce) {
       {10, 3, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
       {INT_MAX, half, {{0, half}, {half, INT_MAX}}},
   };
-  ThreadPool pool("Test Pool", 3);
+  ThreadPool pool("Test Pool", 3, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "num " << c.num << " grain " << c.grain);
     RecordedChunks recorded;
@@ -533,10 +535,10 @@ TEST(LoopWithIdleThreadsTest, RunsTheChunksOfLoopEachOnce) {
   }
 }
 
-// The only worker is held by another task: the caller (and the idle hardware
-// threads) must run the chunks, where Loop would wait for the worker.
+// The only worker is held by another task: the caller (and the helpers) must
+// run the chunks, where Loop would wait for the worker.
 TEST(LoopWithIdleThreadsTest, FinishesWhileEveryWorkerIsBusy) {
-  ThreadPool pool("Test Pool", 1);
+  ThreadPool pool("Test Pool", 1, 2);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::future<void> held = pool.Enqueue([released] { released.wait(); });
@@ -551,7 +553,7 @@ TEST(LoopWithIdleThreadsTest, FinishesWhileEveryWorkerIsBusy) {
 }
 
 TEST(LoopWithIdleThreadsTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded) {
-  ThreadPool pool("Test Pool", 2);
+  ThreadPool pool("Test Pool", 2, 2);
   std::atomic<bool> ended[6] = {};
   try {
     pool.LoopWithIdleThreads(
@@ -572,8 +574,7 @@ TEST(LoopWithIdleThreadsTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded)
 // A helper thread that cannot start: its error leaves the loop, and only
 // once no chunk is running any more.
 TEST(LoopWithIdleThreadsTest, HelperThatFailsToStartIsRethrownAfterTheRunningChunks) {
-  if (HardwareThreads() < 3) GTEST_SKIP() << "no hardware thread left idle by one worker and the caller";
-  ThreadPool pool("Test Pool", 1);
+  ThreadPool pool("Test Pool", 1, 2);
   std::atomic<int> running{0}, runningAtExit{-1};
   try {
     FailThreadStartsAfter failure(0);
