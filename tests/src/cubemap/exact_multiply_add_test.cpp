@@ -18,6 +18,9 @@ uint32_t bitsOf(float x) {
   return bits;
 }
 
+// The CPU's fused multiply-add: a library's fmaf may round twice (mingw-w64's does).
+__attribute__((target("fma"))) float hardwareFma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+
 float lane0(float a, float b, float c) {
   const Float4 r = exactMultiplyAdd(Float4{a, 0, 0, 0}, Float4{b, 0, 0, 0}, Float4{c, 0, 0, 0});
   return r[0];
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactMultiplyAddTest, testing::ValuesIn(kCases),
 
 // Operands of nearby magnitudes and both signs, where the product and the
 // addend overlap and most sums are inexact; every lane is compared.
-TEST(ExactMultiplyAdd, MatchesFmaOnRandomOperands) {
+TEST(ExactMultiplyAdd, MatchesTheHardwareFmaOnRandomOperands) {
+  if (!__builtin_cpu_supports("fma")) GTEST_SKIP() << "no fused multiply-add to compare with";
   std::mt19937 random(26);
   std::uniform_real_distribution<float> mantissa(-2.0f, 2.0f);
   std::uniform_int_distribution<int> exponent(-30, 30);
@@ -72,7 +76,7 @@ TEST(ExactMultiplyAdd, MatchesFmaOnRandomOperands) {
     }
     const Float4 got = exactMultiplyAdd(a, b, c);
     for (int l = 0; l < 4; l++)
-      ASSERT_EQ(bitsOf(got[l]), bitsOf(std::fmaf(a[l], b[l], c[l])))
+      ASSERT_EQ(bitsOf(got[l]), bitsOf(hardwareFma(a[l], b[l], c[l])))
           << std::hexfloat << a[l] << " * " << b[l] << " + " << c[l];
   }
 }
