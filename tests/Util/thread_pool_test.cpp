@@ -324,22 +324,26 @@ struct ChunkError : std::runtime_error {
 
 TEST(LoopTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded) {
   // Chunk 3 fails first in time, chunk 1 later; chunks 2 and 4 are still
-  // running or queued when chunk 1 fails.
-  ThreadPool pool("Test Pool", 4);
-  std::atomic<bool> ended[5] = {};
-  try {
-    pool.Loop(
-        [&](int begin, int) {
-          const std::chrono::milliseconds delay[5] = {0ms, 30ms, 60ms, 0ms, 30ms};
-          std::this_thread::sleep_for(delay[begin]);
-          ended[begin] = true;
-          if (begin == 1 || begin == 3) throw ChunkError(begin);
-        },
-        5, 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ChunkError& e) {
-    EXPECT_EQ(e.chunk, 1);
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
+  // running or queued when chunk 1 fails. The loop that the caller and two
+  // helpers join must do the same.
+  ThreadPool pool("Test Pool", 4, 2);
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "LoopWithIdleThreads" : "Loop");
+    std::atomic<bool> ended[5] = {};
+    auto chunk = [&](int begin, int) {
+      const std::chrono::milliseconds delay[5] = {0ms, 30ms, 60ms, 0ms, 30ms};
+      std::this_thread::sleep_for(delay[begin]);
+      ended[begin] = true;
+      if (begin == 1 || begin == 3) throw ChunkError(begin);
+    };
+    try {
+      if (joined) pool.LoopWithIdleThreads(chunk, 5, 1);
+      else pool.Loop(chunk, 5, 1);
+      ADD_FAILURE() << "no exception";
+    } catch (const ChunkError& e) {
+      EXPECT_EQ(e.chunk, 1);
+      for (int k = 0; k < 5; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
+    }
   }
 }
 
@@ -550,25 +554,6 @@ TEST(LoopWithIdleThreadsTest, FinishesWhileEveryWorkerIsBusy) {
   held.wait();
   EXPECT_TRUE(finished);
   EXPECT_EQ(covered, 64);
-}
-
-TEST(LoopWithIdleThreadsTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded) {
-  ThreadPool pool("Test Pool", 2, 2);
-  std::atomic<bool> ended[6] = {};
-  try {
-    pool.LoopWithIdleThreads(
-        [&](int begin, int) {
-          const std::chrono::milliseconds delay[6] = {0ms, 30ms, 60ms, 0ms, 30ms, 60ms};
-          std::this_thread::sleep_for(delay[begin]);
-          ended[begin] = true;
-          if (begin == 1 || begin == 3) throw ChunkError(begin);
-        },
-        6, 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ChunkError& e) {
-    EXPECT_EQ(e.chunk, 1);
-    for (int k = 0; k < 6; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
-  }
 }
 
 // A helper thread that cannot start: its error leaves the loop, and only

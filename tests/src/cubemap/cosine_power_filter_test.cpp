@@ -16,6 +16,7 @@ using namespace nvtt2;
 using cube_test::constantCube;
 using cube_test::makeCube;
 using cube_test::randomHdrCube;
+using cube_test::sameBits;
 
 namespace {
 
@@ -34,15 +35,6 @@ ThreadPool& testPool() {
 
 CubeSurface filter(const CubeSurface& source, unsigned size, float power, CosinePowerPath path) {
   return cosinePowerFilter(source, size, power, EdgeFixup_None, testPool(), path);
-}
-
-bool sameBits(const CubeSurface& a, const CubeSurface& b) {
-  if (a.edgeLength() != b.edgeLength()) return false;
-  const size_t n = size_t(a.edgeLength()) * a.edgeLength();
-  for (int f = 0; f < 6; f++)
-    for (int c = 0; c < 4; c++)
-      if (std::memcmp(a.face(f).channel(c), b.face(f).channel(c), n * sizeof(float)) != 0) return false;
-  return true;
 }
 
 // The filter's sum over the texels that pass the float cone test, with the

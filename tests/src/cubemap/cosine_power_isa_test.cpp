@@ -14,6 +14,7 @@
 #include "tests/src/cubemap/cube_test_util.h"
 
 using namespace nvtt2;
+using cube_test::sameBits;
 
 namespace {
 
@@ -33,15 +34,6 @@ CubeSurface sourceOf(const IsaCase& c) {
     cube.face(5).channel(0)[(c.edge / 2) * c.edge + 3] = NAN;
   }
   return cube;
-}
-
-bool sameBits(const CubeSurface& a, const CubeSurface& b) {
-  if (a.edgeLength() != b.edgeLength()) return false;
-  const size_t n = size_t(a.edgeLength()) * a.edgeLength();
-  for (int f = 0; f < 6; f++)
-    for (int c = 0; c < 3; c++)
-      if (std::memcmp(a.face(f).channel(c), b.face(f).channel(c), n * sizeof(float)) != 0) return false;
-  return true;
 }
 
 // Every radiance level of the cube and of its copy clamped to [0, 5], in one
