@@ -5,10 +5,14 @@
 # of each step from the tool's own timer lines.
 #
 #   bench/conversion.sh [build directory, default build] [sky.hdr, default sample/sky.hdr]
+#
+# With ENVCUBE_BENCH_ISA set (generic, avx2 or avx512) the run forces the
+# filter's vector path, through the tool's benchmark build bench_envcube.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 tool="$build/src/envcube"
+[ -z "${ENVCUBE_BENCH_ISA:-}" ] || tool="$build/bench/bench_envcube"
 [ -x "$tool" ] || { echo "no $tool: build first (cmake --build $build)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time missing: run scripts/setup" >&2; exit 1; }
 
@@ -20,7 +24,7 @@ cp "$sky" "$work/sky.hdr"
 
 /usr/bin/time -v -o "$work/time.txt" "$tool" skySize 2048 envSize 1024 "$work/sky.hdr" > "$work/out.txt"
 
-echo "conversion of ${sky#"$root/"}, skySize 2048, envSize 1024, $(nproc) hardware threads"
+echo "conversion of ${sky#"$root/"}, skySize 2048, envSize 1024, $(nproc) hardware threads${ENVCUBE_BENCH_ISA:+, filter forced to $ENVCUBE_BENCH_ISA}"
 awk -F': ' '
   /Elapsed \(wall clock\)/ { wall = $2 }
   /User time \(seconds\)/ { user = $2 }

@@ -22,6 +22,10 @@ int SimPoolThreadCount(int hardwareThreads) {
   return std::max(hardwareThreads / 2, 1);
 }
 
+int MainPoolLoopHelperCount(int hardwareThreads) {
+  return std::max(hardwareThreads - MainPoolThreadCount(hardwareThreads) - 1, 0);
+}
+
 namespace {
 // The pool whose worker the calling thread is, if any.
 thread_local const ThreadPool* t_workerOf = nullptr;
@@ -33,7 +37,8 @@ int HardwareThreads() {
 
 ThreadPool& GetThreadPool() {
   if (IsMainThread()) {
-    static ThreadPool mainPool("Main Pool", MainPoolThreadCount(HardwareThreads()));
+    static ThreadPool mainPool("Main Pool", MainPoolThreadCount(HardwareThreads()),
+                               MainPoolLoopHelperCount(HardwareThreads()));
     return mainPool;
   }
   static ThreadPool simPool("Sim Pool", SimPoolThreadCount(HardwareThreads()));
@@ -49,7 +54,8 @@ struct ThreadPool::Queue {
   std::unique_ptr<WorkGuard> work = std::make_unique<WorkGuard>(ioContext.get_executor());
 };
 
-ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads) : m_queue(std::make_unique<Queue>()) {
+ThreadPool::ThreadPool(const std::string& /*name*/, int numThreads, int loopHelpers)
+    : m_queue(std::make_unique<Queue>()), m_loopHelpers(loopHelpers) {
   LIB_ASSERT(numThreads > 0);
   try {
     m_threads.reserve(numThreads);

@@ -11,6 +11,8 @@
 #include "Lib/Util/MemTrack.h"
 #include "Lib/Util/ScopeGuard.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
@@ -31,6 +33,9 @@ bool IsMainThread();
 // hardwareThreads hardware threads (0 when unknown).
 int MainPoolThreadCount(int hardwareThreads);
 int SimPoolThreadCount(int hardwareThreads);
+// Threads that join the loops of the "Main Pool" (LoopWithIdleThreads) besides
+// its workers and the main thread: the hardware threads those leave idle.
+int MainPoolLoopHelperCount(int hardwareThreads);
 
 class ThreadPool;
 
@@ -50,7 +55,8 @@ class ThreadPool {
  public:
   // numThreads must be at least 1. A worker that fails to start makes the
   // constructor throw after the workers already started have been joined.
-  ThreadPool(const std::string& name, int numThreads);
+  // loopHelpers threads are started for each LoopWithIdleThreads.
+  ThreadPool(const std::string& name, int numThreads, int loopHelpers = 0);
   // Runs every task queued or running, then joins the workers.
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
@@ -63,6 +69,13 @@ class ThreadPool {
   // the lowest failing chunk after all of them have ended.
   template <class F>
   void Loop(F&& work, int num, int grain);
+
+  // Loop, joined by the calling thread and by the pool's loop helpers
+  // (threads started for the loop): each takes the lowest chunk that none has
+  // taken, so chunks start in chunk order. The chunks, the return and the
+  // rethrown failure are those of Loop.
+  template <class F>
+  void LoopWithIdleThreads(F&& work, int num, int grain);
 
   // Posts one chunk(begin, end) task per chunk, chunk 0 first. If posting
   // fails, waits for the chunks already posted before the exception leaves.
@@ -96,6 +109,7 @@ class ThreadPool {
   struct Queue;
   std::unique_ptr<Queue> m_queue;
   std::vector<std::thread> m_threads;
+  int m_loopHelpers;
 };
 
 template <class Result>
@@ -122,6 +136,67 @@ void ThreadPool::Loop(F&& work, int num, int grain) {
     return std::tuple<>();
   };
   LoopImpl(chunk, num, grain);
+}
+
+template <class F>
+void ThreadPool::LoopWithIdleThreads(F&& work, int num, int grain) {
+  if (num == 0) return;
+  LIB_ASSERT(num > 0);
+  LIB_ASSERT(grain > 0);
+  if (num <= grain || IsOwnWorker()) {
+    Loop(std::forward<F>(work), num, grain);
+    return;
+  }
+  struct Chunks {
+    std::vector<std::packaged_task<void()>> tasks;
+    std::atomic<int> next{0};
+
+    void RunUntilAllTaken() {
+      const int count = static_cast<int>(tasks.size());
+      for (int k; (k = next.fetch_add(1)) < count;) tasks[k]();
+    }
+  };
+  auto chunks = std::make_shared<Chunks>();
+  std::vector<std::future<void>> futures;
+  for (int begin = 0; begin < num;) {
+    const int end = num - begin > grain ? begin + grain : num;
+    chunks->tasks.emplace_back([&work, begin, end] { std::invoke(work, begin, end); });
+    futures.push_back(chunks->tasks.back().get_future());
+    begin = end;
+  }
+  const int count = static_cast<int>(futures.size());
+  const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
+  const MemTrackTag tag = tags.empty() ? nullptr : tags.back();
+  // A posted copy that runs after the loop has returned finds every chunk
+  // taken and touches nothing of this frame.
+  auto run = [chunks, tag] {
+    if (tag) {
+      MemTrackScope scope(tag);
+      chunks->RunUntilAllTaken();
+    } else {
+      chunks->RunUntilAllTaken();
+    }
+  };
+  std::vector<std::thread> helpers;
+  // Whatever leaves: no chunk starts any more, and every one started has ended.
+  ScopeExitGuard finish([&] {
+    const int taken = std::min(chunks->next.exchange(count), count);
+    for (int k = 0; k < taken; ++k) {
+      if (futures[k].valid()) futures[k].wait();
+    }
+    for (std::thread& helper : helpers) {
+      if (helper.joinable()) helper.join();
+    }
+  });
+  const int workers = static_cast<int>(m_threads.size());
+  for (int i = 0; i < workers && i < count - 1; ++i) Post(run);
+  for (int i = 0; i < m_loopHelpers && i < count - 1; ++i) helpers.emplace_back(run);
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  for (auto& future : futures) {
+    auto current = std::move(future);
+    current.get();
+  }
 }
 
 template <class Chunk>

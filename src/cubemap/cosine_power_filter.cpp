@@ -141,7 +141,7 @@ PaddedColours::PaddedColours(const TexelTable& table, const CubeSurface::Private
   std::atomic<bool> finite{true};
   // One task per set, face and channel. Padding is zeroed: masked lanes read
   // it, and without clearing (finite()) it must hold finite values.
-  pool.Loop(
+  pool.LoopWithIdleThreads(
       [&](int begin, int end) {
         for (int task = begin; task < end; task++) {
           const int set = task / 18, f = task / 3 % 6, c = task % 3;
@@ -215,7 +215,7 @@ void filterColourSets(const CubeSurface* const* sources, CubeSurface* results, i
     context.path = path;
     context.paddedColours = padded.get();
   }
-  pool.Loop(
+  pool.LoopWithIdleThreads(
       [&contexts, size](int begin, int) {
         CosinePowerFilterRows(contexts[unsigned(begin) / size], unsigned(begin) % size, unsigned(begin) % size + 1);
       },

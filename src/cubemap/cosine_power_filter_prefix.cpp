@@ -234,7 +234,7 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
       rowSums.resize(size_t(bandRows) * cones.size() * kChannels);
       for (uint32_t b0 = uint32_t(yMin); b0 <= uint32_t(yMax); b0 += bandRows) {
         const uint32_t b1 = std::min(uint32_t(yMax) + 1, b0 + bandRows);
-        pool.Loop(
+        pool.LoopWithIdleThreads(
             [&](int begin, int end) {
               thread_local std::vector<double> table;
               table.resize(tableDoubles);
@@ -249,7 +249,7 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
               }
             },
             int(b1 - b0), 2);
-        pool.Loop(
+        pool.LoopWithIdleThreads(
             [&](int begin, int end) {
               for (int j = begin; j < end; j++) {
                 double* total = sums.data() + size_t(cones[j].texel) * kChannels;

@@ -77,12 +77,14 @@ int HardwareThreads() {
 
 TEST(PoolThreadCountTest, FollowsHardwareThreads) {
   struct Case {
-    int hardware, main, sim;
+    int hardware, main, sim, mainLoopHelpers;
   };
-  const Case cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 2, 1}, {4, 3, 2}, {8, 6, 4}, {15, 11, 7}};
+  const Case cases[] = {{0, 1, 1, 0}, {1, 1, 1, 0}, {2, 1, 1, 0},  {3, 2, 1, 0},
+                        {4, 3, 2, 0}, {8, 6, 4, 1}, {15, 11, 7, 3}, {16, 12, 8, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(MainPoolThreadCount(c.hardware), c.main) << "n = " << c.hardware;
     EXPECT_EQ(SimPoolThreadCount(c.hardware), c.sim) << "n = " << c.hardware;
+    EXPECT_EQ(MainPoolLoopHelperCount(c.hardware), c.mainLoopHelpers) << "n = " << c.hardware;
   }
   // Large counts must not overflow the product.
   EXPECT_EQ(MainPoolThreadCount(INT_MAX), INT_MAX / 4 * 3 + 2);
@@ -322,22 +324,26 @@ struct ChunkError : std::runtime_error {
 
 TEST(LoopTest, RethrowsTheLowestFailingChunkAfterEveryChunkEnded) {
   // Chunk 3 fails first in time, chunk 1 later; chunks 2 and 4 are still
-  // running or queued when chunk 1 fails.
-  ThreadPool pool("Test Pool", 4);
-  std::atomic<bool> ended[5] = {};
-  try {
-    pool.Loop(
-        [&](int begin, int) {
-          const std::chrono::milliseconds delay[5] = {0ms, 30ms, 60ms, 0ms, 30ms};
-          std::this_thread::sleep_for(delay[begin]);
-          ended[begin] = true;
-          if (begin == 1 || begin == 3) throw ChunkError(begin);
-        },
-        5, 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ChunkError& e) {
-    EXPECT_EQ(e.chunk, 1);
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
+  // running or queued when chunk 1 fails. The loop that the caller and two
+  // helpers join must do the same.
+  ThreadPool pool("Test Pool", 4, 2);
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "LoopWithIdleThreads" : "Loop");
+    std::atomic<bool> ended[5] = {};
+    auto chunk = [&](int begin, int) {
+      const std::chrono::milliseconds delay[5] = {0ms, 30ms, 60ms, 0ms, 30ms};
+      std::this_thread::sleep_for(delay[begin]);
+      ended[begin] = true;
+      if (begin == 1 || begin == 3) throw ChunkError(begin);
+    };
+    try {
+      if (joined) pool.LoopWithIdleThreads(chunk, 5, 1);
+      else pool.Loop(chunk, 5, 1);
+      ADD_FAILURE() << "no exception";
+    } catch (const ChunkError& e) {
+      EXPECT_EQ(e.chunk, 1);
+      for (int k = 0; k < 5; ++k) EXPECT_TRUE(ended[k]) << "chunk " << k << " still running";
+    }
   }
 }
 
@@ -508,6 +514,68 @@ TEST(EnqueueChunksTest, FuturesFollowChunkOrder) {
   EXPECT_EQ(futures[0].get(), std::make_pair(0, 3));
   EXPECT_EQ(futures[1].get(), std::make_pair(3, 6));
   EXPECT_EQ(futures[2].get(), std::make_pair(6, 7));
+}
+
+TEST(LoopWithIdleThreadsTest, RunsTheChunksOfLoopEachOnce) {
+  struct Case {
+    int num, grain;
+    std::vector<Chunk> chunks;
+  };
+  const int half = 1 << 30;
+  const Case cases[] = {
+      {1, 1, {{0, 1}}},
+      {2, 1, {{0, 1}, {1, 2}}},
+      {10, 3, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {INT_MAX, half, {{0, half}, {half, INT_MAX}}},
+  };
+  ThreadPool pool("Test Pool", 3, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "num " << c.num << " grain " << c.grain);
+    RecordedChunks recorded;
+    pool.LoopWithIdleThreads([&](int begin, int end) { recorded.Record(begin, end); }, c.num, c.grain);
+    std::vector<Chunk> chunks = recorded.chunks;
+    std::sort(chunks.begin(), chunks.end());
+    EXPECT_EQ(chunks, c.chunks);
+  }
+}
+
+// The only worker is held by another task: the caller (and the helpers) must
+// run the chunks, where Loop would wait for the worker.
+TEST(LoopWithIdleThreadsTest, FinishesWhileEveryWorkerIsBusy) {
+  ThreadPool pool("Test Pool", 1, 2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::future<void> held = pool.Enqueue([released] { released.wait(); });
+  std::atomic<int> covered{0};
+  const bool finished = FinishesWithin(10s, [&] {
+    pool.LoopWithIdleThreads([&](int begin, int end) { covered += end - begin; }, 64, 1);
+  });
+  release.set_value();
+  held.wait();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(covered, 64);
+}
+
+// A helper thread that cannot start: its error leaves the loop, and only
+// once no chunk is running any more.
+TEST(LoopWithIdleThreadsTest, HelperThatFailsToStartIsRethrownAfterTheRunningChunks) {
+  ThreadPool pool("Test Pool", 1, 2);
+  std::atomic<int> running{0}, runningAtExit{-1};
+  try {
+    FailThreadStartsAfter failure(0);
+    pool.LoopWithIdleThreads(
+        [&](int, int) {
+          ++running;
+          std::this_thread::sleep_for(20ms);
+          --running;
+        },
+        8, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::system_error& e) {
+    runningAtExit = running.load();
+    EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+  }
+  EXPECT_EQ(runningAtExit, 0);
 }
 
 }  // namespace

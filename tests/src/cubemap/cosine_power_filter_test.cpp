@@ -16,6 +16,7 @@ using namespace nvtt2;
 using cube_test::constantCube;
 using cube_test::makeCube;
 using cube_test::randomHdrCube;
+using cube_test::sameBits;
 
 namespace {
 
@@ -34,15 +35,6 @@ ThreadPool& testPool() {
 
 CubeSurface filter(const CubeSurface& source, unsigned size, float power, CosinePowerPath path) {
   return cosinePowerFilter(source, size, power, EdgeFixup_None, testPool(), path);
-}
-
-bool sameBits(const CubeSurface& a, const CubeSurface& b) {
-  if (a.edgeLength() != b.edgeLength()) return false;
-  const size_t n = size_t(a.edgeLength()) * a.edgeLength();
-  for (int f = 0; f < 6; f++)
-    for (int c = 0; c < 4; c++)
-      if (std::memcmp(a.face(f).channel(c), b.face(f).channel(c), n * sizeof(float)) != 0) return false;
-  return true;
 }
 
 // The filter's sum over the texels that pass the float cone test, with the
@@ -355,19 +347,11 @@ TEST(CosinePowerFilter, SameOutputOnAnyPoolAndVectorPath) {
       EXPECT_TRUE(
           sameBits(prefix, cosinePowerFilter(source, 10, power, EdgeFixup_None, pool, CosinePowerPath::Prefix)));
     }
-    // The vector paths group their lane sums differently (and baseline x86-64
-    // rounds its multiply-adds twice): close, not identical. A forced path the
-    // CPU lacks falls back to the best it has.
+    // Every vector path gives the same bits (cosine_power_isa_test.cpp); a
+    // forced path the CPU lacks falls back to the best it has.
     for (VectorIsa isa : {VectorIsa::Generic, VectorIsa::Avx2, VectorIsa::Avx512}) {
       setCosinePowerIsa(isa);
-      const CubeSurface other = filter(source, 10, power, CosinePowerPath::Fast);
-      for (int f = 0; f < 6; f++)
-        for (int c = 0; c < 3; c++)
-          for (size_t i = 0; i < 100; i++) {
-            const float want = fast.face(f).channel(c)[i];
-            ASSERT_NEAR(other.face(f).channel(c)[i], want, 1e-6f * want)
-                << "vector path " << int(isa) << " face " << f << " texel " << i;
-          }
+      EXPECT_TRUE(sameBits(fast, filter(source, 10, power, CosinePowerPath::Fast))) << "vector path " << int(isa);
     }
     setCosinePowerIsa(VectorIsa::Best);
   }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -41,6 +42,16 @@ inline nvtt2::CubeSurface skyCube(uint32_t edge) {
     const float tint[3] = {1.0f, 0.8f, 0.6f};
     return tint[c] * (0.3f + 0.25f * d.y + 500.0f * std::exp(60.0f * (s - 1.0f)));
   });
+}
+
+// Whether two cubes have one edge and every bit of every plane alike.
+inline bool sameBits(const nvtt2::CubeSurface& a, const nvtt2::CubeSurface& b) {
+  if (a.edgeLength() != b.edgeLength()) return false;
+  const size_t n = size_t(a.edgeLength()) * a.edgeLength();
+  for (int f = 0; f < 6; f++)
+    for (int c = 0; c < 4; c++)
+      if (std::memcmp(a.face(f).channel(c), b.face(f).channel(c), n * sizeof(float)) != 0) return false;
+  return true;
 }
 
 inline nvtt2::CubeSurface constantCube(uint32_t edge, float r, float g, float b) {

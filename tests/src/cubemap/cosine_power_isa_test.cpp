@@ -1,0 +1,92 @@
+// The vector paths of the Fast filter give the same bits: AVX-512, AVX2 and
+// baseline x86-64 (whose multiply-adds are made exact in software) group
+// their lane sums alike and round every multiply-add once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Lib/Util/ThreadPool.h"
+#include "src/cubemap/cosine_power_filter.h"
+#include "tests/src/cubemap/cube_test_util.h"
+
+using namespace nvtt2;
+using cube_test::sameBits;
+
+namespace {
+
+struct IsaCase {
+  const char* name;
+  uint32_t edge;
+  enum Kind { Sky, Noise, NonFinite } kind;
+};
+
+void PrintTo(const IsaCase& c, std::ostream* os) { *os << c.name; }
+
+CubeSurface sourceOf(const IsaCase& c) {
+  if (c.kind == IsaCase::Sky) return cube_test::skyCube(c.edge);
+  CubeSurface cube = cube_test::randomHdrCube(c.edge, 100 + c.edge);
+  if (c.kind == IsaCase::NonFinite) {
+    cube.face(2).channel(1)[7 * c.edge + 9] = INFINITY;
+    cube.face(5).channel(0)[(c.edge / 2) * c.edge + 3] = NAN;
+  }
+  return cube;
+}
+
+// Every radiance level of the cube and of its copy clamped to [0, 5], in one
+// pair pass and the cube alone, on the given vector path.
+std::vector<CubeSurface> radianceLevels(const CubeSurface& source, VectorIsa isa, ThreadPool& pool) {
+  setCosinePowerIsa(isa);
+  CubeSurface clamped = source;
+  clamped.detach();
+  for (int f = 0; f < 6; f++)
+    for (int ch = 0; ch < 3; ch++) clamped.face(f).clamp(ch, 0.0f, 5.0f);
+  CosinePowerFilterPair pair(source, clamped, pool, CosinePowerPath::Fast);
+  std::vector<CubeSurface> levels;
+  const float P = powf(10.0f, 6.0f);
+  unsigned size = source.edgeLength();
+  for (int level = 1; level <= 6; level++) {
+    size = std::max(1u, size / 2);
+    const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
+    const std::array<CubeSurface, 2> both = pair.filter(size, power, EdgeFixup_None);
+    levels.push_back(both[0]);
+    levels.push_back(both[1]);
+    levels.push_back(cosinePowerFilter(source, size, power, EdgeFixup_None, pool, CosinePowerPath::Fast));
+  }
+  setCosinePowerIsa(VectorIsa::Best);
+  return levels;
+}
+
+class CosinePowerIsaTest : public testing::TestWithParam<IsaCase> {};
+
+// Edge 192 gives the levels blocks of 1, 4 and 16 cones; 45 rows that end
+// inside a vector; the Inf and NaN texels make the scan clear the colours of
+// lanes outside each cone.
+TEST_P(CosinePowerIsaTest, EveryVectorPathGivesTheSameBits) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx2"))
+    GTEST_SKIP() << "the CPU lacks AVX-512 or AVX2: a forced path would fall back to the best one";
+  static ThreadPool pool("isa test pool", 4);
+  const CubeSurface source = sourceOf(GetParam());
+  const std::vector<CubeSurface> avx2 = radianceLevels(source, VectorIsa::Avx2, pool);
+  for (VectorIsa isa : {VectorIsa::Avx512, VectorIsa::Generic}) {
+    const std::vector<CubeSurface> other = radianceLevels(source, isa, pool);
+    for (size_t i = 0; i < avx2.size(); i++)
+      EXPECT_TRUE(sameBits(avx2[i], other[i]))
+          << (isa == VectorIsa::Avx512 ? "AVX-512" : "baseline x86-64") << ", level " << 1 + i / 3
+          << (i % 3 == 0 ? ", pair's first cube" : i % 3 == 1 ? ", pair's clamped cube" : ", cube alone");
+  }
+}
+
+const IsaCase kIsaCases[] = {
+    {"Sky192", 192, IsaCase::Sky},
+    {"Noise45", 45, IsaCase::Noise},
+    {"NonFinite64", 64, IsaCase::NonFinite},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cubes, CosinePowerIsaTest, testing::ValuesIn(kIsaCases),
+                         [](const testing::TestParamInfo<IsaCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
