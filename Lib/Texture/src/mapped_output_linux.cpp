@@ -32,15 +32,15 @@ void MappedOutput::unmap() {
   mapBytes_ = 0;
 }
 
-uint8_t* MappedOutput::window(uint64_t begin, uint64_t end) {
+uint8_t* MappedOutput::window(uint64_t begin, uint64_t end, bool largeFolios) {
   unmap();
   if (handle_ == kClosed || begin >= end || end > size_) return nullptr;
   const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
   const uint64_t start = begin / page * page;
   void* p = ::mmap(nullptr, size_t(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, int(handle_), off_t(start));
   if (p == MAP_FAILED) return nullptr;
-  // No huge-page advice: on ext4, 2 MB folios made the writes of both sky
-  // cubes slower, not faster.
+  // Advice only; a kernel without it refuses, harmlessly.
+  if (largeFolios) (void)::madvise(p, size_t(end - start), MADV_HUGEPAGE);
   map_ = p;
   mapBytes_ = end - start;
   return static_cast<uint8_t*>(p) + (begin - start);
