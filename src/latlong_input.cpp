@@ -71,8 +71,10 @@ void ResampleLatLong(const LatLongImage& image, int size, CubeImageData& data, T
       ResampleRows(image, face, size, begin, end, texels);
     };
     if (pool) {
-      // A row of a 2048 face is ~2048 texels of trigonometry: enough work per task.
-      pool->Loop(rows, size, 1);
+      // A row of a 2048 face is ~2048 texels of trigonometry: enough work per
+      // task. The pool's loop helpers join its workers, so that every hardware
+      // thread resamples instead of three in four.
+      pool->LoopWithIdleThreads(rows, size, 1);
     } else {
       rows(0, size);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,51 @@ TEST(ParallelFor, NestedConcurrentAndFailingLoopsFinish) {
     for (const auto& n : after) ASSERT_EQ(n, 1);
   }
 }
+
+// Items stored from an address `offset` bytes past a 2 MB boundary; the
+// address is only computed with, never written.
+struct StoredCase {
+  const char* name;
+  size_t offset, count, itemBytes;
+};
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+class ParallelForStored : public testing::TestWithParam<StoredCase> {};
+
+// Each item is visited once, and a range starts exactly where an item first
+// reaches a 2 MB boundary: no two threads write into one 2 MB block.
+TEST_P(ParallelForStored, SplitsAtTheFirstItemOfEach2MbBlock) {
+  constexpr size_t kBlock = size_t(2) << 20;
+  const StoredCase& c = GetParam();
+  ThreadCount threads(7);
+  const uintptr_t out = uintptr_t(64) * kBlock + c.offset;
+  std::vector<std::atomic<int>> visits(c.count);
+  std::mutex mutex;
+  std::vector<size_t> starts;
+  nvtt::parallelForStored(reinterpret_cast<const void*>(out), c.count, c.itemBytes, [&](size_t begin, size_t end) {
+    EXPECT_LT(begin, end);
+    for (size_t i = begin; i < end; ++i) ++visits[i];
+    std::lock_guard<std::mutex> lock(mutex);
+    starts.push_back(begin);
+  });
+  for (size_t i = 0; i < c.count; ++i) ASSERT_EQ(visits[i], 1) << "item " << i;
+  std::vector<size_t> expected;
+  for (size_t i = 0; i < c.count; ++i) {
+    const uintptr_t at = out + i * c.itemBytes;
+    // Item i reaches a boundary in (start of item i - 1, start of item i].
+    if (i == 0 || at / kBlock != (at - c.itemBytes) / kBlock) expected.push_back(i);
+  }
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelForStored,
+                         testing::Values(StoredCase{"Empty", 0, 0, 16},
+                                         StoredCase{"WithinOneBlock", 100, 1000, 16},
+                                         StoredCase{"AlignedBytes", 0, 5 * (size_t(1) << 20) + 3, 1},
+                                         StoredCase{"FloatTexelsAfterAHeader", 148, 400000, 16},
+                                         StoredCase{"HalfTexelsAcrossBoundaries", 4, 800001, 8}),
+                         [](const testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
 
 std::vector<float> pattern(int w, int h, int face) {
   std::vector<float> v(size_t(w) * h * 4);

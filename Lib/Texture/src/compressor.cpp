@@ -146,7 +146,7 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
       uint8_t* cursor = nullptr;  // where the next level goes in the mapped face
       if (mapped) {
         const uint64_t begin = face == 0 ? 0 : written;
-        cursor = mapped->window(begin, headerBytes + chainBytes * uint64_t(face + 1));
+        cursor = mapped->window(begin, headerBytes + chainBytes * uint64_t(face + 1), !format->blockCompressed());
         if (!cursor) {
           ok = false;
           break;

@@ -1,6 +1,5 @@
 #include "format_table.h"
 
-#include <algorithm>
 
 #include "bc6h/bc6h.h"
 #include "dds_format.h"
@@ -10,13 +9,14 @@
 namespace nvtt {
 namespace {
 
-// R, G, B, A interleaved; rows in parallel.
+// R, G, B, A interleaved; ranges of texels in parallel.
 template <typename Texel, typename Convert>
 void encodeInterleaved(const float* const planes[4], int width, int height, uint8_t* out, Convert convert) {
   const float* p[4] = {planes[0], planes[1], planes[2], planes[3]};
-  parallelFor(size_t(height), std::max<size_t>(1, (size_t(1) << 15) / size_t(width)), [=](size_t y0, size_t y1) {
-    Texel* texel = reinterpret_cast<Texel*>(out) + y0 * width * 4;
-    for (size_t i = y0 * width; i < y1 * width; ++i)
+  const size_t texels = size_t(width) * size_t(height);
+  parallelForStored(out, texels, 4 * sizeof(Texel), [=](size_t begin, size_t end) {
+    Texel* texel = reinterpret_cast<Texel*>(out) + begin * 4;
+    for (size_t i = begin; i < end; ++i)
       for (int c = 0; c < 4; ++c) *texel++ = convert(p[c][i]);
   });
 }

@@ -25,8 +25,11 @@ class MappedOutput {
 
   // Bytes [begin, end) of the file, writable until the next window or finish;
   // the window before is unmapped, so that only one is resident at a time.
-  // Null when the mapping fails.
-  uint8_t* window(uint64_t begin, uint64_t end);
+  // Null when the mapping fails. `largeFolios` asks for pages of up to 2 MB
+  // where the system has them (Linux): a gain when each thread fills whole
+  // 2 MB blocks (parallelForStored), a loss when threads interleave small
+  // pieces, as the block encoder's rows do, since they then queue on one page.
+  uint8_t* window(uint64_t begin, uint64_t end, bool largeFolios);
   // Unmaps and closes, keeping the first `keep` bytes (the whole file when keep
   // is its size). False when cutting or closing the file fails.
   bool finish(uint64_t keep);

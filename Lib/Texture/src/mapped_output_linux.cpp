@@ -32,17 +32,15 @@ void MappedOutput::unmap() {
   mapBytes_ = 0;
 }
 
-uint8_t* MappedOutput::window(uint64_t begin, uint64_t end) {
+uint8_t* MappedOutput::window(uint64_t begin, uint64_t end, bool largeFolios) {
   unmap();
   if (handle_ == kClosed || begin >= end || end > size_) return nullptr;
   const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
   const uint64_t start = begin / page * page;
   void* p = ::mmap(nullptr, size_t(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, int(handle_), off_t(start));
   if (p == MAP_FAILED) return nullptr;
-  // Large folios where the kernel and file system allow them: a fault then maps
-  // up to 2 MB, and the encoders' threads stop queueing on the page cache's
-  // lock for every 4 KB page. Advice only; a kernel without it refuses, harmlessly.
-  (void)::madvise(p, size_t(end - start), MADV_HUGEPAGE);
+  // Advice only; a kernel without it refuses, harmlessly.
+  if (largeFolios) (void)::madvise(p, size_t(end - start), MADV_HUGEPAGE);
   map_ = p;
   mapBytes_ = end - start;
   return static_cast<uint8_t*>(p) + (begin - start);

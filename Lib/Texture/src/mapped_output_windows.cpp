@@ -46,7 +46,7 @@ void MappedOutput::unmap() {
   mapBytes_ = 0;
 }
 
-uint8_t* MappedOutput::window(uint64_t begin, uint64_t end) {
+uint8_t* MappedOutput::window(uint64_t begin, uint64_t end, bool /*largeFolios*/) {
   unmap();
   if (handle_ == kClosed || begin >= end || end > size_) return nullptr;
   SYSTEM_INFO system;

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "huge_pages.h"
-
 namespace nvtt {
 
 struct FormatEntry;
@@ -29,17 +27,16 @@ inline int halvedExtent(int extent, int times) {
 }
 
 // Packed texels as given, in a buffer that the copy fills (no zeroing first:
-// a large one would be touched twice, the first time on one thread).
+// a large one would be touched twice, the first time on one thread). Written
+// once and read once in order, it is left in small pages: asking for huge ones
+// made the copy of a 2048 sky several times slower.
 class PackedImage {
  public:
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   // Room for size bytes, reusing the buffer when it already has that size.
   uint8_t* reset(size_t size) {
-    if (size != size_ || !bytes_) {
-      bytes_.reset(new uint8_t[size > 0 ? size : 1]);
-      adviseHugePages(bytes_.get(), size);
-    }
+    if (size != size_ || !bytes_) bytes_.reset(new uint8_t[size > 0 ? size : 1]);
     size_ = size;
     return bytes_.get();
   }

@@ -141,14 +141,30 @@ void parallelFor(size_t count, size_t grain, const std::function<void(size_t, si
   if (!workers().run(threads - 1, work)) work();  // the workers are busy with another caller's loop
 }
 
+void parallelForStored(const void* out, size_t count, size_t itemBytes,
+                       const std::function<void(size_t begin, size_t end)>& body) {
+  constexpr uintptr_t kBlock = uintptr_t(2) << 20;
+  if (count == 0) return;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(out);
+  const uintptr_t base = first & ~(kBlock - 1);
+  const uintptr_t end = first + count * itemBytes;
+  const size_t blocks = size_t((end - base + kBlock - 1) / kBlock);
+  // The first item of block b: the one that holds or follows its first byte.
+  const auto start = [=](size_t b) {
+    if (b == 0) return size_t(0);
+    if (b >= blocks) return count;
+    return std::min(count, size_t((base + b * kBlock - first + itemBytes - 1) / itemBytes));
+  };
+  parallelFor(blocks, 1, [&](size_t b0, size_t b1) {
+    const size_t begin = start(b0), last = start(b1);
+    if (begin < last) body(begin, last);
+  });
+}
+
 void parallelCopy(const void* from, size_t size, void* to) {
-  constexpr size_t kGrain = size_t(1) << 20;
   const uint8_t* src = static_cast<const uint8_t*>(from);
   uint8_t* dst = static_cast<uint8_t*>(to);
-  parallelFor((size + kGrain - 1) / kGrain, 1, [=](size_t begin, size_t end) {
-    const size_t first = begin * kGrain, last = std::min(size, end * kGrain);
-    std::memcpy(dst + first, src + first, last - first);
-  });
+  parallelForStored(to, size, 1, [=](size_t begin, size_t end) { std::memcpy(dst + begin, src + begin, end - begin); });
 }
 
 }  // namespace nvtt

@@ -23,6 +23,13 @@ void parallelFor(size_t count, size_t grain, const std::function<void(size_t beg
 void parallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body,
                  int maxThreads);
 
+// parallelFor over `count` items of `itemBytes` each, stored from `out`: each
+// range ends at the first item that reaches a 2 MB boundary of the address. A
+// page cache backs a mapped file with folios of up to that size, and two
+// threads filling one folio wait on each other at every fault.
+void parallelForStored(const void* out, size_t count, size_t itemBytes,
+                       const std::function<void(size_t begin, size_t end)>& body);
+
 // memcpy of a large block split over the threads: into fresh pages, each
 // thread takes its own page faults.
 void parallelCopy(const void* from, size_t size, void* to);
