@@ -2,11 +2,10 @@
 
 #include "Lib/Core/exc_util.h"
 #include "Lib/Util/Clock.h"
-#include "src/failure.h"
+#include "src/make_directories.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 void ErrorHandler::error(nvtt::Error e) {
@@ -126,15 +125,7 @@ void GenerateBaseRadiance(const CubeImageData& data, const std::string& file, in
 }
 
 void DebugOutput(const std::string& dir, const std::string& name, const nvtt2::Surface& face, OutputSet& outputs) {
-  // Checked on every call; an existing directory is left as it is.
-  try {
-    const std::filesystem::path path = std::filesystem::u8path(dir);
-    if (!std::filesystem::exists(std::filesystem::status(path))) {
-      std::filesystem::create_directories(path.parent_path());
-    }
-  } catch (const std::filesystem::filesystem_error& e) {
-    ThrowFileError("cannot create directory", dir, e.code().message());
-  }
+  MakeDirectories(dir);  // checked on every call; an existing directory is left as it is
   const std::string file = dir + name;
 
   const StagedFile& staged = outputs.Stage(file);

@@ -1,4 +1,4 @@
-// The output directory that a command line names.
+// Directories that outputs go into: the output directory, the debug folders.
 #pragma once
 
 #include <string>
