@@ -4,9 +4,9 @@
 #include "Lib/Util/Clock.h"
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/ThreadPool.h"
+#include "Lib/Util/portable_math.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/failure.h"
-#include "Lib/Util/portable_math.h"
 #include "src/texel_direction.h"
 
 #include <algorithm>

@@ -34,8 +34,11 @@ constexpr double kAtanOfSixteenths[17] = {
 // are below 2^-59 of r. c b and c a are exact, so r costs one division; the
 // series is summed in two halves (Estrin) to shorten its chain.
 double AtanOfRatio(double a, double b) {
-  // Any c near a / b will do: the float quotient picks it cheaply.
-  const int k = static_cast<int>(static_cast<float>(a) * 16.0f / static_cast<float>(b) + 0.5f);
+  // Any c near a / b will do: the float quotient picks it cheaply. Divided
+  // before it is scaled, so that huge operands cannot overflow it; a NaN
+  // (a NaN operand, two infinities) takes the last node and stays NaN.
+  const float sixteenths = static_cast<float>(a) / static_cast<float>(b) * 16.0f;
+  const int k = static_cast<int>(std::fmin(sixteenths, 16.0f) + 0.5f);
   const double c = k * 0.0625;
   const double r = (a - c * b) / (b + c * a);
   const double z = r * r;

@@ -8,9 +8,11 @@
 // the rarest cases.
 #pragma once
 
-// atan2(y, x) in [-pi, pi], with the C library's signs for zeros.
+// atan2(y, x) in [-pi, pi], with the C library's signs for zeros; NaN where
+// an operand is NaN or both are infinite.
 float PortableAtan2(float y, float x);
-// The double it is rounded from, within two double ulps of the true angle.
+// The double it is rounded from, within two double ulps of the true angle,
+// for operands within the range of float.
 double PortableAtan2d(double y, double x);
 
 // acos(x) in [0, pi] for x in [-1, 1].

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -50,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortableAtan2ZeroTest,
                                          ZeroCase{"DownOnPlusZero", -1.0f, 0.0f, -float(kPi / 2)}),
                          [](const testing::TestParamInfo<ZeroCase>& info) { return info.param.name; });
 
-// Every octant and every reduction interval, the nodes k/8 exactly and near
-// them, tiny and huge ratios.
+// Every octant and every reduction interval, the nodes k/16 exactly and near
+// them, tiny and huge ratios, and operands near the top of the float range.
 TEST(PortableAtan2, RoundsTheTrueAngleEverywhere) {
   std::mt19937 random(1);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -59,8 +61,8 @@ TEST(PortableAtan2, RoundsTheTrueAngleEverywhere) {
     const float y = unit(random), x = unit(random);
     ASSERT_TRUE(IsRoundedAngle(PortableAtan2(y, x), std::atan2(double(y), double(x)))) << y << ", " << x;
   }
-  for (int k = 0; k <= 8; ++k) {
-    for (float y = k / 8.0f, step = 0; step < 64; ++step, y = std::nextafter(y, 2.0f)) {
+  for (int k = 0; k <= 16; ++k) {
+    for (float y = k / 16.0f, step = 0; step < 64; ++step, y = std::nextafter(y, 2.0f)) {
       for (const float sy : {y, -y})
         for (const float sx : {1.0f, -1.0f}) {
           ASSERT_TRUE(IsRoundedAngle(PortableAtan2(sy, sx), std::atan2(double(sy), double(sx)))) << sy << ", " << sx;
@@ -73,6 +75,17 @@ TEST(PortableAtan2, RoundsTheTrueAngleEverywhere) {
     EXPECT_TRUE(IsRoundedAngle(PortableAtan2(1.0f, tiny), std::atan2(1.0, double(tiny))));
     EXPECT_TRUE(IsRoundedAngle(PortableAtan2(-tiny, -1.0f), std::atan2(-double(tiny), -1.0)));
   }
+  for (const auto& yx : {std::pair<float, float>{3e38f, 3e38f}, {-3e38f, 2e38f}, {1e38f, -3.4e38f}}) {
+    EXPECT_TRUE(IsRoundedAngle(PortableAtan2(yx.first, yx.second), std::atan2(double(yx.first), double(yx.second))))
+        << yx.first << ", " << yx.second;
+  }
+}
+
+TEST(PortableAtan2, IsNanWhereNoAngleIs) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const auto& yx : {std::pair<float, float>{nan, 1.0f}, {1.0f, nan}, {nan, nan}, {inf, inf}, {-inf, inf}}) {
+    EXPECT_TRUE(std::isnan(PortableAtan2(yx.first, yx.second))) << yx.first << ", " << yx.second;
+  }
 }
 
 // The double behind the float: a coefficient or constant a little off would
@@ -80,11 +93,11 @@ TEST(PortableAtan2, RoundsTheTrueAngleEverywhere) {
 TEST(PortableAtan2d, StaysWithinTwoUlpsOfTheLibrary) {
   std::mt19937 random(3);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  std::uniform_int_distribution<int> node(0, 8);
+  std::uniform_int_distribution<int> node(0, 16);
   for (int i = 0; i < 200000; ++i) {
-    // Half the ratios straddle the reduction's nodes k/8, half anywhere.
+    // Half the ratios straddle the reduction's nodes k/16, half anywhere.
     const double x = unit(random);
-    const double y = i % 2 ? unit(random) : x * (node(random) / 8.0 + unit(random) / 16.0);
+    const double y = i % 2 ? unit(random) : x * (node(random) / 16.0 + unit(random) / 32.0);
     const double reference = std::atan2(y, x);
     const double ulp = std::nextafter(std::fabs(reference), 4.0) - std::fabs(reference);
     ASSERT_LE(std::fabs(PortableAtan2d(y, x) - reference), 2 * ulp + 1e-300) << y << ", " << x;
