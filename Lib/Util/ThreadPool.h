@@ -96,6 +96,14 @@ class ThreadPool {
   void LoopImpl(const Chunk& chunk, int num, int grain);
   template <class Chunk>
   static void RunChunksHere(const Chunk& chunk, int num, int grain);
+  // f(begin, end) for each chunk of [0, num) in order; begin + grain is only
+  // formed when it stays below num, so it never overflows.
+  template <class F>
+  static void ForEachChunk(int num, int grain, F&& f);
+  // The calling thread's memory tag, and f() run under a tag (none: as it is).
+  static MemTrackTag CurrentTag();
+  template <class F>
+  static void RunTagged(MemTrackTag tag, F&& f);
 
   // Whether the calling thread is one of this pool's workers.
   bool IsOwnWorker() const;
@@ -118,15 +126,32 @@ struct ThreadPool::TaskWrapper {
   MemTrackTag tag;
 
   // The packaged task stores any exception in its future, so none leaves here.
-  void operator()() const {
-    if (tag) {
-      MemTrackScope scope(tag);
-      (*task)();
-    } else {
-      (*task)();
-    }
-  }
+  void operator()() const { RunTagged(tag, *task); }
 };
+
+template <class F>
+void ThreadPool::ForEachChunk(int num, int grain, F&& f) {
+  for (int begin = 0; begin < num;) {
+    const int end = num - begin > grain ? begin + grain : num;
+    f(begin, end);
+    begin = end;
+  }
+}
+
+inline MemTrackTag ThreadPool::CurrentTag() {
+  const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
+  return tags.empty() ? nullptr : tags.back();
+}
+
+template <class F>
+void ThreadPool::RunTagged(MemTrackTag tag, F&& f) {
+  if (tag) {
+    MemTrackScope scope(tag);
+    f();
+  } else {
+    f();
+  }
+}
 
 template <class F>
 void ThreadPool::Loop(F&& work, int num, int grain) {
@@ -158,25 +183,14 @@ void ThreadPool::LoopWithIdleThreads(F&& work, int num, int grain) {
   };
   auto chunks = std::make_shared<Chunks>();
   std::vector<std::future<void>> futures;
-  for (int begin = 0; begin < num;) {
-    const int end = num - begin > grain ? begin + grain : num;
+  ForEachChunk(num, grain, [&](int begin, int end) {
     chunks->tasks.emplace_back([&work, begin, end] { std::invoke(work, begin, end); });
     futures.push_back(chunks->tasks.back().get_future());
-    begin = end;
-  }
+  });
   const int count = static_cast<int>(futures.size());
-  const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
-  const MemTrackTag tag = tags.empty() ? nullptr : tags.back();
   // A posted copy that runs after the loop has returned finds every chunk
   // taken and touches nothing of this frame.
-  auto run = [chunks, tag] {
-    if (tag) {
-      MemTrackScope scope(tag);
-      chunks->RunUntilAllTaken();
-    } else {
-      chunks->RunUntilAllTaken();
-    }
-  };
+  auto run = [chunks, tag = CurrentTag()] { RunTagged(tag, [&chunks] { chunks->RunUntilAllTaken(); }); };
   std::vector<std::thread> helpers;
   // Whatever leaves: no chunk starts any more, and every one started has ended.
   ScopeExitGuard finish([&] {
@@ -225,15 +239,13 @@ void ThreadPool::LoopImpl(const Chunk& chunk, int num, int grain) {
 template <class Chunk>
 void ThreadPool::RunChunksHere(const Chunk& chunk, int num, int grain) {
   std::exception_ptr firstFailure;
-  for (int begin = 0; begin < num;) {
-    const int end = num - begin > grain ? begin + grain : num;
+  ForEachChunk(num, grain, [&](int begin, int end) {
     try {
       chunk(begin, end);
     } catch (...) {
       if (!firstFailure) firstFailure = std::current_exception();
     }
-    begin = end;
-  }
+  });
   if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
@@ -244,13 +256,10 @@ std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> ThreadPoo
   std::vector<std::future<std::invoke_result_t<const Chunk&, int, int>>> futures;
   ScopeFailGuard waitForPosted([&futures] { WaitForValidFutures(futures); });
   if (num > 0) futures.reserve(num / grain + (num % grain != 0 ? 1 : 0));
-  // Bounds are stepped so that begin + grain is only formed when it stays below num.
-  for (int begin = 0; begin < num;) {
-    const int end = num - begin > grain ? begin + grain : num;
+  ForEachChunk(num, grain, [&](int begin, int end) {
     // An init-capture holds a non-const copy, so moving the task moves it.
     futures.push_back(Enqueue([work = chunk, begin, end] { return work(begin, end); }));
-    begin = end;
-  }
+  });
   return futures;
 }
 
@@ -259,8 +268,6 @@ std::future<std::invoke_result_t<std::decay_t<F>&>> ThreadPool::Enqueue(F&& f) {
   using Result = std::invoke_result_t<std::decay_t<F>&>;
   auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(f));
   std::future<Result> future = task->get_future();
-  const std::vector<MemTrackTag>& tags = MemTrack::GetTagStack();
-  const MemTrackTag tag = tags.empty() ? nullptr : tags.back();
-  Post(TaskWrapper<Result>{std::move(task), tag});
+  Post(TaskWrapper<Result>{std::move(task), CurrentTag()});
   return future;
 }
