@@ -49,19 +49,56 @@ constexpr SizeOption kSizeOptions[] = {{"envSize", 128, 1024, &CommandLine::envS
 
 std::string Range(const SizeOption& size) { return std::to_string(size.lower) + ".." + std::to_string(size.upper); }
 
-// The values an option takes, as its messages state them.
-std::string Accepted(const std::string& option) {
-  for (const SizeOption& size : kSizeOptions) {
-    if (option == size.name) return "a whole number " + Range(size);
+// The options besides the sizes: the values each takes as its messages state
+// them (when none is given, and after "is not" for one it does not take), and
+// how a value sets the command line (false: one it does not take).
+struct WordOption {
+  const char* name;
+  const char* accepted;
+  const char* rejected;
+  bool (*set)(const std::string& text, CommandLine& cl);
+};
+constexpr WordOption kWordOptions[] = {
+    {"outDir", "a directory", "a directory name",
+     [](const std::string& text, CommandLine& cl) {
+       if (text.empty()) return false;
+       cl.outDir = text.back() == '/' ? text : text + "/";
+       return true;
+     }},
+    {"debugFaces", "0 or 1", "0 or 1",
+     [](const std::string& text, CommandLine& cl) {
+       if (text != "0" && text != "1") return false;
+       cl.debugFaces = text == "1";
+       return true;
+     }},
+    {"faceOrientation", "native or dds", "native or dds",
+     [](const std::string& text, CommandLine& cl) {
+       if (text != "native" && text != "dds") return false;
+       cl.faceOrientation = text == "dds" ? FaceOrientation::kDds : FaceOrientation::kNative;
+       return true;
+     }},
+};
+
+const WordOption* FindWordOption(const std::string& name) {
+  for (const WordOption& option : kWordOptions) {
+    if (name == option.name) return &option;
   }
-  if (option == "outDir") return "a directory";
-  if (option == "debugFaces") return "0 or 1";
-  return "native or dds";
+  return nullptr;
 }
 
-bool IsOptionName(const std::string& word) {
-  return word == "envSize" || word == "skySize" || word == "outDir" || word == "debugFaces" ||
-         word == "faceOrientation";
+const SizeOption* FindSizeOption(const std::string& name) {
+  for (const SizeOption& option : kSizeOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+bool IsOptionName(const std::string& word) { return FindSizeOption(word) || FindWordOption(word); }
+
+// The values an option takes, as its messages state them.
+std::string Accepted(const std::string& option) {
+  if (const SizeOption* size = FindSizeOption(option)) return "a whole number " + Range(*size);
+  return FindWordOption(option)->accepted;
 }
 
 bool SetSize(const SizeOption& option, const std::string& text, CommandLine& cl, std::string& message) {
@@ -85,26 +122,11 @@ bool SetSize(const SizeOption& option, const std::string& text, CommandLine& cl,
 
 // Sets the option `name` from `text`; false with the message when the value is not one it takes.
 bool SetOption(const std::string& name, const std::string& text, CommandLine& cl, std::string& message) {
-  for (const SizeOption& size : kSizeOptions) {
-    if (name == size.name) return SetSize(size, text, cl, message);
-  }
-  if (name == "outDir") {
-    if (text.empty()) {
-      message = "outDir: '' is not a directory name";
-      return false;
-    }
-    cl.outDir = text.back() == '/' ? text : text + "/";
-    return true;
-  }
-  const bool ok = name == "debugFaces" ? text == "0" || text == "1" : text == "native" || text == "dds";
-  if (!ok) {
-    message = name + ": '" + text + "' is not " + Accepted(name);
-  } else if (name == "debugFaces") {
-    cl.debugFaces = text == "1";
-  } else {
-    cl.faceOrientation = text == "dds" ? FaceOrientation::kDds : FaceOrientation::kNative;
-  }
-  return ok;
+  if (const SizeOption* size = FindSizeOption(name)) return SetSize(*size, text, cl, message);
+  const WordOption& option = *FindWordOption(name);
+  if (option.set(text, cl)) return true;
+  message = name + ": '" + text + "' is not " + option.rejected;
+  return false;
 }
 
 }  // namespace
@@ -122,11 +144,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::s
     const std::string word = argv[arg];
     if (!dashesEnded && word == "--") {
       dashesEnded = true;
-    } else if (!dashesEnded && word == "-h") {
-      cl.request = Request::kHelp;
-      return true;
-    } else if (!dashesEnded && (word == "--help" || word == "--version")) {
-      cl.request = word == "--help" ? Request::kHelp : Request::kVersion;
+    } else if (!dashesEnded && (word == "-h" || word == "--help" || word == "--version")) {
+      cl.request = word == "--version" ? Request::kVersion : Request::kHelp;
       return true;
     } else if (!dashesEnded && !word.empty() && word[0] == '-') {
       message = "unknown option '" + word + "'; an image whose name starts with '-' goes after '--'";

@@ -31,6 +31,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// The maximum-level argument of the skybox's and the scratch cube's mip generation.
+constexpr int kMaxLevels = 7;
+
 void Fail(const std::string& why) { std::cerr << "envcube: " << why << std::endl; }
 
 // A bad command line: the message on standard output, as always, and on
@@ -42,6 +45,15 @@ void UsageError(const std::string& message) {
 }
 
 int Convert(const CommandLine& cl) {
+  // Six names are put in face order first: a face word that no name holds is a
+  // bad command line, told before anything is made or locked.
+  std::vector<std::string> faces;
+  std::string missingFace;
+  if (cl.inputs.size() == 6 && !OrderSixFaces(cl.inputs, faces, missingFace)) {
+    std::cout << "INPUT" << std::endl << std::endl;
+    UsageError("no input image for face " + missingFace);
+    return kExitUsage;
+  }
   // Made first: the lock is taken inside it.
   if (!cl.outDir.empty()) MakeDirectories(cl.outDir);
   DirectoryLock lock;
@@ -50,18 +62,12 @@ int Convert(const CommandLine& cl) {
          "; wait for it to finish or choose another outDir");
     return kExitFailure;
   }
-  const std::string tmpSkybox = cl.outDir + "tmp_skybox.dds";
+  const std::string tmpSkybox = cl.outDir + kScratchName;
   OutputSet outputs;
 
   std::cout << "INPUT" << std::endl << std::endl;
   CubeImageData cube;
   if (cl.inputs.size() == 6) {
-    std::vector<std::string> faces;
-    std::string missingFace;
-    if (!OrderSixFaces(cl.inputs, faces, missingFace)) {
-      UsageError("no input image for face " + missingFace);
-      return kExitUsage;
-    }
     const FaceLayout layout = FaceLayoutOf(cl.faceOrientation);
     GetCubeImageData(cl.inputDir, faces, layout.flips, cube, layout.quarterTurns);
   } else {
@@ -72,13 +78,13 @@ int Convert(const CommandLine& cl) {
 
   std::cout << std::endl << "SKYBOX" << std::endl << std::endl;
   std::cout << "size: " << cl.skySize << std::endl;
-  std::cout << "mipmap levels: " << SkyboxLevels(cube.edgeLen, cl.skySize, 7) << std::endl;
-  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, 7, true, outputs);
+  std::cout << "mipmap levels: " << SkyboxLevels(cube.edgeLen, cl.skySize, kMaxLevels) << std::endl;
+  GenerateCubeMapSkybox(cube, cl.outDir, cl.skySize, kMaxLevels, true, outputs);
 
   std::cout << std::endl << "RADIANCE" << std::endl << std::endl;
   std::cout << "size: " << cl.envSize << std::endl;
   ScratchFile scratch(tmpSkybox);
-  GenerateBaseRadiance(cube, tmpSkybox, 7);
+  GenerateBaseRadiance(cube, tmpSkybox, kMaxLevels);
   cube = CubeImageData();  // the faces are in the files now; the radiance cubes need the memory
 
   CVec3f sunColor(0.0f);
@@ -87,11 +93,11 @@ int Convert(const CommandLine& cl) {
   RadianceTwin shadow;
   shadow.clampMax = 5.0f;
   // An empty debug directory writes no debug faces.
-  const std::string debugDir = cl.outDir + "debug/";
-  const float refBrightness = GenerateRadiance(cl.debugFaces ? debugDir + "sun/" : "", tmpSkybox,
-                                               cl.outDir + "sun.dds", cl.envSize, true, -1.0f, outputs, &shadow);
-  GenerateRadiance(cl.debugFaces ? debugDir + "shadow/" : "", tmpSkybox, cl.outDir + "shadow.dds", cl.envSize,
-                   true, shadow.clampMax, outputs, &shadow);
+  auto debugDir = [&cl](const char* dir) { return cl.debugFaces ? cl.outDir + dir : std::string(); };
+  const float refBrightness = GenerateRadiance(debugDir(kDebugDirs[0]), tmpSkybox, cl.outDir + kOutputNames[1],
+                                               cl.envSize, true, -1.0f, outputs, &shadow);
+  GenerateRadiance(debugDir(kDebugDirs[1]), tmpSkybox, cl.outDir + kOutputNames[2], cl.envSize, true,
+                   shadow.clampMax, outputs, &shadow);
 
   scratch.Remove();
   outputs.Commit();

@@ -1,6 +1,7 @@
 #include "src/sun_estimate.h"
 
 #include "src/cubemap/cube_surface.h"
+#include "src/failure.h"
 #include "src/texel_direction.h"
 
 #include <nvtt/dds_reader.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iostream>
+#include <sstream>
 
 float Luminance(float red, float green, float blue) { return (red * 0.299f + green * 0.587f) + blue * 0.144f; }
 
@@ -60,8 +62,10 @@ CVec3f EstimateSun(const std::string& file, int mip, CVec3f& colour) {
     }
   }
   if (colourless) {
-    std::cerr << "envcube: warning: the sky is too dark for a sun colour (brightest luminance " << best
-              << "); the colour is reported as 0 0 0" << std::endl;
+    std::ostringstream brightest;  // in the stream's own float format, as the report's lines
+    brightest << best;
+    Warn("the sky is too dark for a sun colour (brightest luminance " + brightest.str() +
+         "); the colour is reported as 0 0 0");
   }
   return GetTexelDirection(bestFace, bestX, bestY, e);
 }

@@ -5,6 +5,7 @@
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/directory_lock.h"
+#include "src/output_directory.h"
 
 #include "tests/platform/child_process.h"
 #include "tests/platform/test_platform.h"
@@ -116,7 +117,7 @@ inline std::vector<std::string> Temporaries(const std::filesystem::path& root) {
   std::vector<std::string> found;
   for (std::filesystem::recursive_directory_iterator it(root), end; it != end; ++it) {
     const std::string name = it->path().filename().u8string();
-    if (name == "tmp_skybox.dds" || (name[0] == '.' && name != kLockFileName)) {
+    if (name == kScratchName || (name[0] == '.' && name != kLockFileName)) {
       found.push_back(std::filesystem::relative(it->path(), root).generic_u8string());
     }
   }
