@@ -11,7 +11,6 @@
 #include "tests/platform/test_platform.h"
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,18 +37,7 @@ class TempDir {
   std::string dir() const { return m_path.u8string() + "/"; }
 
  private:
-  // Named by the process and a count, so that test processes running side by
-  // side never share one; a name left by an earlier run is passed over. The
-  // count is shared by the threads of a test that runs the tool twice at once.
-  static std::filesystem::path Make() {
-    static std::atomic<int> count{0};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (;;) {
-      const std::filesystem::path path =
-          base / ("envcube-" + std::to_string(test_platform::ProcessId()) + "-" + std::to_string(++count));
-      if (std::filesystem::create_directory(path)) return path;
-    }
-  }
+  static std::filesystem::path Make() { return std::filesystem::u8path(test_platform::MakeTempDir("envcube-")); }
 
   std::filesystem::path m_path;
 };
