@@ -1,4 +1,5 @@
 #include "Lib/Util/lang_util_detail.h"
+#include "Lib/Util/lang_util_icu.h"
 
 #include <boost/locale/boundary/facets.hpp>
 #include <boost/locale/info.hpp>
@@ -8,7 +9,6 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
-#include <stdexcept>
 #include <string>
 
 // Boost.Locale 1.74 analyses a char text by converting it with the locale's
@@ -20,29 +20,19 @@
 
 namespace lang_util::detail {
 
-namespace {
-void Check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
-}  // namespace
-
 struct LineBreaks::Icu {
   std::unique_ptr<icu::BreakIterator> iterator;
-  UConverter* converter = nullptr;
-
-  ~Icu() {
-    if (converter) ucnv_close(converter);
-  }
+  Converter converter;
 
   // The bytes from p that hold the next n code points, as a fresh converter
   // reads them: invalid bytes before a code point go with it. 0 when the
   // converter fails first, as in Boost.Locale.
   std::size_t Advance(int32_t n, const char* p, const char* end) {
-    ucnv_resetToUnicode(converter);
+    ucnv_resetToUnicode(converter.get());
     const char* const from = p;
     while (n > 0 && p < end) {
       UErrorCode status = U_ZERO_ERROR;
-      ucnv_getNextUChar(converter, &p, end, &status);
+      ucnv_getNextUChar(converter.get(), &p, end, &status);
       if (U_FAILURE(status)) return 0;
       --n;
     }
@@ -55,12 +45,8 @@ LineBreaks::LineBreaks(const std::locale& loc) : m_icu(std::make_unique<Icu>()) 
   const boost::locale::info& info = std::use_facet<boost::locale::info>(loc);
   UErrorCode status = U_ZERO_ERROR;
   m_icu->iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale::createCanonical(info.name().c_str()), status));
-  Check(status, "line break iterator");
-  status = U_ZERO_ERROR;
-  m_icu->converter = ucnv_open(info.encoding().c_str(), &status);
-  Check(status, "converter");
-  ucnv_setToUCallBack(m_icu->converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
-  Check(status, "converter");
+  CheckIcu(status, "line break iterator");
+  m_icu->converter = OpenSkippingConverter(info.encoding());
 }
 
 LineBreaks::~LineBreaks() = default;
@@ -68,8 +54,8 @@ LineBreaks::~LineBreaks() = default;
 void LineBreaks::Find(const char* begin, const char* end, std::vector<std::size_t>& ends) {
   ends.clear();
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString text(begin, static_cast<int32_t>(end - begin), m_icu->converter, status);
-  Check(status, "conversion");
+  const icu::UnicodeString text(begin, static_cast<int32_t>(end - begin), m_icu->converter.get(), status);
+  CheckIcu(status, "conversion");
   icu::BreakIterator& iterator = *m_icu->iterator;
   iterator.setText(text);
   iterator.first();

@@ -1,4 +1,5 @@
 #include "Lib/Util/lang_util_detail.h"
+#include "Lib/Util/lang_util_icu.h"
 
 #include <boost/locale/collator.hpp>
 #include <boost/locale/info.hpp>
@@ -16,7 +17,6 @@
 #include <bitset>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <unordered_map>
 
 // Boost.Locale 1.74 makes a primary key by converting the text with the
@@ -43,9 +43,6 @@
 namespace lang_util::detail {
 
 namespace {
-void Check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
 
 // The combining classes of the first and last code points of c's canonical
 // decomposition.
@@ -95,7 +92,7 @@ Contexts FindContexts(const UCollator* collator) {
     }
   }
   uset_close(strings);
-  Check(status, "contractions");
+  CheckIcu(status, "contractions");
   SortUnique(result.joining);
   SortUnique(result.inAny);
   return result;
@@ -135,7 +132,7 @@ struct SuffixKeys::Icu {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
         ucol_nextSortKeyPart(collator, &iterator, state, reinterpret_cast<uint8_t*>(&part[0]), count, &status);
-    Check(status, "sort key");
+    CheckIcu(status, "sort key");
     part.resize(static_cast<std::size_t>(length));
     return part;
   }
@@ -194,19 +191,15 @@ SuffixKeys::SuffixKeys(const std::locale& loc, const std::string& text) : m_icu(
   const icu::Locale locale = icu::Locale::createCanonical(info.name().c_str());
   UErrorCode status = U_ZERO_ERROR;
   m_icu->collator = ucol_open(locale.getName(), &status);
-  Check(status, "collator");
+  CheckIcu(status, "collator");
   ucol_setStrength(m_icu->collator, UCOL_PRIMARY);
   m_icu->normalizes = ucol_getAttribute(m_icu->collator, UCOL_NORMALIZATION_MODE, &status) == UCOL_ON;
-  Check(status, "collator");
+  CheckIcu(status, "collator");
   m_icu->contexts = &CachedContexts(locale.getName(), m_icu->collator);
 
-  UConverter* converter = ucnv_open(info.encoding().c_str(), &status);
-  Check(status, "converter");
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
-  if (U_SUCCESS(status))
-    m_icu->text = icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()), converter, status);
-  ucnv_close(converter);
-  Check(status, "conversion");
+  const Converter converter = OpenSkippingConverter(info.encoding());
+  m_icu->text = icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()), converter.get(), status);
+  CheckIcu(status, "conversion");
   if (m_icu->normalizes) m_icu->FindLeastClasses();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // piece, times times over: the long and deep texts of hostile inputs.
-inline std::string Repeated(const std::string& piece, int times) {
+inline std::string Repeated(const std::string& piece, std::size_t times) {
   std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
   return text;
 }

@@ -1,6 +1,7 @@
 #include "Lib/Util/lang_util.h"
 
 #include "Lib/Util/lang_util_detail.h"
+#include "tests/Core/repeated_text.h"
 #include "tests/Util/lang_util_locales.h"
 
 #include <boost/locale/generator.hpp>
@@ -193,12 +194,6 @@ TEST_P(LangUtilCollationScalingTest, MakesAKeyPartPerLetterAtMost) {
   const std::string keyB = lang_util::Collator(loc).Transform(c.needle);
   EXPECT_FALSE(keys.Find(keyB, false));
   EXPECT_LE(keys.KeysMade(), c.mostKeys);
-}
-
-std::string Repeated(const std::string& piece, std::size_t times) {
-  std::string result;
-  for (std::size_t i = 0; i < times; ++i) result += piece;
-  return result;
 }
 
 const std::size_t kLetters = 100000;
