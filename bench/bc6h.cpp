@@ -26,6 +26,7 @@
 #include "src/cube_image_data.h"
 #include "src/cubemap/cosine_power_filter.h"
 #include "src/latlong_input.h"
+#include "src/radiance.h"
 
 #include <algorithm>
 #include <chrono>
@@ -195,8 +196,7 @@ int main() {
   const nvtt2::CubeSurface sky = SampleCube(std::string(ENVCUBE_SOURCE_DIR) + "/sample/sky.hdr", 256);
   std::printf("\n%-14s %9s %10s\n", "radiance level", "face", "RMSLE");
   for (int level = 4; level <= 6; ++level) {
-    // The conversion's cosine powers: 1e6 at level 0 down to 1 at level 6.
-    const float power = std::exp((float(level) / 6.0f) * (std::log(1.0f) - std::log(1e6f)) + std::log(1e6f));
+    const float power = RadianceCosinePower(level);
     const int edge = 1024 >> level;
     double squares = 0.0;
     for (const Image& face : RadianceFaces(sky, edge, power)) {

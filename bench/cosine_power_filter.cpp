@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Lib/Util/ThreadPool.h"
+#include "bench/vector_isa_name.h"
 #include "src/cubemap/cosine_power_filter.h"
 
 using namespace nvtt2;
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--isa") && i + 1 < argc) {
-      const std::string isa = argv[++i];
-      setCosinePowerIsa(isa == "generic" ? VectorIsa::Generic : isa == "avx2" ? VectorIsa::Avx2 : VectorIsa::Avx512);
+      VectorIsa isa;
+      if (!VectorIsaFromName(argv[++i], isa)) {
+        std::fprintf(stderr, "--isa %s: not generic, avx2 or avx512\n", argv[i]);
+        return 2;
+      }
+      setCosinePowerIsa(isa);
     } else if (!file) {
       file = argv[i];
     } else {

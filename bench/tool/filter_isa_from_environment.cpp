@@ -2,20 +2,23 @@
 // taken from the environment variable ENVCUBE_BENCH_ISA (generic, avx2 or
 // avx512; unset: the best the CPU has), so that bench/conversion.sh can time
 // each path on one machine.
-#include <cstdlib>
-#include <cstring>
+#include "bench/vector_isa_name.h"
 
-#include "src/cubemap/cosine_power_filter.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 struct FilterIsaFromEnvironment {
   FilterIsaFromEnvironment() {
-    const char* isa = std::getenv("ENVCUBE_BENCH_ISA");
-    if (!isa) return;
-    nvtt2::setCosinePowerIsa(!std::strcmp(isa, "generic") ? nvtt2::VectorIsa::Generic
-                             : !std::strcmp(isa, "avx2")  ? nvtt2::VectorIsa::Avx2
-                                                          : nvtt2::VectorIsa::Avx512);
+    const char* name = std::getenv("ENVCUBE_BENCH_ISA");
+    if (!name) return;
+    nvtt2::VectorIsa isa;
+    if (!VectorIsaFromName(name, isa)) {
+      std::fprintf(stderr, "ENVCUBE_BENCH_ISA=%s: not generic, avx2 or avx512\n", name);
+      std::exit(2);
+    }
+    nvtt2::setCosinePowerIsa(isa);
   }
 } g_filterIsaFromEnvironment;
 

@@ -1,6 +1,5 @@
 #include "format_table.h"
 
-
 #include "bc6h/bc6h.h"
 #include "dds_format.h"
 #include "half.h"
