@@ -11,6 +11,7 @@
 
 #include "Lib/Util/ThreadPool.h"
 #include "src/cubemap/cosine_power_filter.h"
+#include "src/cubemap/cosine_power_filter_prefix.h"
 #include "tests/src/cubemap/cube_test_util.h"
 
 using namespace nvtt2;
@@ -36,25 +37,37 @@ CubeSurface sourceOf(const IsaCase& c) {
   return cube;
 }
 
+struct Filtered {
+  std::string what;  // level and path, for the failure message
+  CubeSurface cube;
+};
+
 // Every radiance level of the cube and of its copy clamped to [0, 5], in one
-// pair pass and the cube alone, on the given vector path.
-std::vector<CubeSurface> radianceLevels(const CubeSurface& source, VectorIsa isa, ThreadPool& pool) {
+// pair pass and the cube alone, on the given vector path; the levels the
+// prefix sums serve (p = 10 and 1) once more through them.
+std::vector<Filtered> radianceLevels(const CubeSurface& source, VectorIsa isa, ThreadPool& pool) {
   setCosinePowerIsa(isa);
   CubeSurface clamped = source;
   clamped.detach();
   for (int f = 0; f < 6; f++)
     for (int ch = 0; ch < 3; ch++) clamped.face(f).clamp(ch, 0.0f, 5.0f);
-  CosinePowerFilterPair pair(source, clamped, pool, CosinePowerPath::Fast);
-  std::vector<CubeSurface> levels;
+  std::vector<Filtered> levels;
   const float P = powf(10.0f, 6.0f);
   unsigned size = source.edgeLength();
   for (int level = 1; level <= 6; level++) {
     size = std::max(1u, size / 2);
     const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
-    const std::array<CubeSurface, 2> both = pair.filter(size, power, EdgeFixup_None);
-    levels.push_back(both[0]);
-    levels.push_back(both[1]);
-    levels.push_back(cosinePowerFilter(source, size, power, EdgeFixup_None, pool, CosinePowerPath::Fast));
+    PrefixLobe lobe;
+    const bool prefix = prefixLobe(power, cosf(cosinePowerConeAngle(power)), lobe);
+    for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
+      if (path == CosinePowerPath::Prefix && !prefix) continue;
+      const std::string name = "level " + std::to_string(level) + (path == CosinePowerPath::Prefix ? ", prefix sums" : "");
+      CosinePowerFilterPair pair(source, clamped, pool, path);
+      const std::array<CubeSurface, 2> both = pair.filter(size, power, EdgeFixup_None);
+      levels.push_back({name + ", pair's first cube", both[0]});
+      levels.push_back({name + ", pair's clamped cube", both[1]});
+      levels.push_back({name + ", cube alone", cosinePowerFilter(source, size, power, EdgeFixup_None, pool, path)});
+    }
   }
   setCosinePowerIsa(VectorIsa::Best);
   return levels;
@@ -70,13 +83,12 @@ TEST_P(CosinePowerIsaTest, EveryVectorPathGivesTheSameBits) {
     GTEST_SKIP() << "the CPU lacks AVX-512 or AVX2: a forced path would fall back to the best one";
   static ThreadPool pool("isa test pool", 4);
   const CubeSurface source = sourceOf(GetParam());
-  const std::vector<CubeSurface> avx2 = radianceLevels(source, VectorIsa::Avx2, pool);
+  const std::vector<Filtered> avx2 = radianceLevels(source, VectorIsa::Avx2, pool);
   for (VectorIsa isa : {VectorIsa::Avx512, VectorIsa::Generic}) {
-    const std::vector<CubeSurface> other = radianceLevels(source, isa, pool);
+    const std::vector<Filtered> other = radianceLevels(source, isa, pool);
     for (size_t i = 0; i < avx2.size(); i++)
-      EXPECT_TRUE(sameBits(avx2[i], other[i]))
-          << (isa == VectorIsa::Avx512 ? "AVX-512" : "baseline x86-64") << ", level " << 1 + i / 3
-          << (i % 3 == 0 ? ", pair's first cube" : i % 3 == 1 ? ", pair's clamped cube" : ", cube alone");
+      EXPECT_TRUE(sameBits(avx2[i].cube, other[i].cube))
+          << (isa == VectorIsa::Avx512 ? "AVX-512" : "baseline x86-64") << ", " << avx2[i].what;
   }
 }
 
