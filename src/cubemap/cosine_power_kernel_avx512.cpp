@@ -27,7 +27,7 @@ namespace nvtt2 {
 namespace isa_avx512 {
 
 #define KERNEL_BYTES 64
-#define KERNEL_STEP 2
+#define KERNEL_STEP 4
 #include "src/cubemap/cosine_power_kernel.inc"
 #include "src/cubemap/cosine_power_prefix_rows.inc"
 
