@@ -146,15 +146,17 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
             int(b1 - b0), 2);
         pool.LoopWithIdleThreads(
             [&](int begin, int end) {
-              for (int j = begin; j < end; j++) {
-                double* total = sums.data() + size_t(cones[j].texel) * kChannels;
-                for (uint32_t i = 0; i < b1 - b0; i++) {
-                  const double* row = rowSums.data() + (size_t(i) * cones.size() + size_t(j)) * kChannels;
-                  for (int c = 0; c < kChannels; c++) total[c] += row[c];
+              // Row by row, each cone's rows still in order: the reads run
+              // along the rows' sums instead of striding across them.
+              for (uint32_t i = 0; i < b1 - b0; i++) {
+                const double* row = rowSums.data() + size_t(i) * cones.size() * kChannels;
+                for (int j = begin; j < end; j++) {
+                  double* total = sums.data() + size_t(cones[j].texel) * kChannels;
+                  for (int c = 0; c < kChannels; c++) total[c] += row[size_t(j) * kChannels + c];
                 }
               }
             },
-            int(cones.size()), 256);
+            int(cones.size()), 64);
       }
     }
   }
