@@ -4,10 +4,9 @@
 #include "Lib/Util/Clock.h"
 #include "Lib/Util/Rgbe.h"
 #include "Lib/Util/ThreadPool.h"
-#include "Lib/Util/portable_math.h"
 #include "Lib/Util/tools/texture_conversion_util.h"
 #include "src/failure.h"
-#include "src/texel_direction.h"
+#include "src/latlong_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +16,20 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 float Lerp(float a, float b, float t) { return (b - a) * t + a; }
 
 int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
 
+// The rows on the widest vectors the CPU has: the same bits on every path.
 void ResampleRows(const LatLongImage& image, int face, int size, int rowBegin, int rowEnd, float* out) {
-  const float maxU = static_cast<float>(image.width - 1);
-  const float maxV = static_cast<float>(image.height - 1);
-  for (int y = rowBegin; y < rowEnd; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const CVec3f d = GetTexelDirection(face, x, y, size);
-      const float phi = PortableAtan2(d.y, d.x);
-      const float theta = PortableAcos(d.z / sqrtf(d.x * d.x + d.y * d.y + d.z * d.z));
-      const float u = (1.0f - (phi / kPi + 1.0f) * 0.5f) * maxU;
-      const float v = (1.0f - theta / kPi) * maxV;
-      const std::array<float, 4> texel = SampleBilinear(image, u, v);
-      std::copy(texel.begin(), texel.end(), out + (static_cast<std::size_t>(y) * size + x) * 4);
-    }
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) {
+    latlong_avx2::ResampleRows(image, face, size, rowBegin, rowEnd, out);
+  } else {
+    latlong_baseline::ResampleRows(image, face, size, rowBegin, rowEnd, out);
   }
 }
 

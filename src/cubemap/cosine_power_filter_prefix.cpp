@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Lib/Util/ThreadPool.h"
@@ -97,7 +98,7 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
   std::vector<double> sums(6 * faceTexels * kChannels, 0.0);
 
   if (edge >= 2) {
-    const size_t tableBlocks = (prefixRowTableDoubles(job) + 7) / 8;
+    const size_t tableDoubles = prefixRowTableDoubles(job);
     std::vector<PrefixCone> cones;
     std::vector<int> rowRanges;  // y0, y1 of each cone
     std::vector<double> rowSums;
@@ -131,16 +132,17 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
         const uint32_t b1 = std::min(uint32_t(yMax) + 1, b0 + bandRows);
         pool.LoopWithIdleThreads(
             [&](int begin, int end) {
-              // Aligned for the row work's vectors of up to eight doubles.
-              struct alignas(64) Block {
-                double lanes[8];
-              };
-              thread_local std::vector<Block> table;
-              table.resize(tableBlocks);
+              // Aligned by hand for the row work's vectors of up to eight
+              // doubles: a per-thread vector of over-aligned elements made the
+              // Windows build crash as the loop's helper threads ended.
+              thread_local std::vector<double> storage;
+              storage.resize(tableDoubles + 7);
+              double* const table = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(storage.data()) + 63) &
+                                                              ~uintptr_t(63));
               for (int i = begin; i < end; i++) {
                 const uint32_t y = b0 + uint32_t(i);
                 double* out = rowSums.data() + size_t(i) * cones.size() * kChannels;
-                prefixRow(job, f, y, cones.data(), cones.size(), rowRanges.data(), table.data()->lanes, out);
+                prefixRow(job, f, y, cones.data(), cones.size(), rowRanges.data(), table, out);
               }
             },
             int(b1 - b0), 2);
