@@ -1,4 +1,4 @@
-// The filter's kernels (cosine_power_kernel.inc, cosine_power_prefix_rows.inc) for AVX-512.
+// The filter kernel (cosine_power_kernel.inc) for AVX-512.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -10,11 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "src/cubemap/cone_bounds.h"
 #include "src/cubemap/cosine_power_lobe.h"
-#include "src/cubemap/cosine_power_prefix_rows.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma"))), apply_to = function)
@@ -29,7 +27,6 @@ namespace isa_avx512 {
 #define KERNEL_BYTES 64
 #define KERNEL_STEP 4
 #include "src/cubemap/cosine_power_kernel.inc"
-#include "src/cubemap/cosine_power_prefix_rows.inc"
 
 }  // namespace isa_avx512
 }  // namespace nvtt2

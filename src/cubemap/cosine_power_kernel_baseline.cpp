@@ -1,4 +1,4 @@
-// The filter's kernels (cosine_power_kernel.inc, cosine_power_prefix_rows.inc) for baseline x86-64 (SSE2).
+// The filter kernel (cosine_power_kernel.inc) for baseline x86-64 (SSE2).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -10,11 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "src/cubemap/cone_bounds.h"
 #include "src/cubemap/cosine_power_lobe.h"
-#include "src/cubemap/cosine_power_prefix_rows.h"
 #include "src/cubemap/exact_multiply_add.h"
 
 namespace nvtt2 {
@@ -23,7 +21,6 @@ namespace isa_baseline {
 #define KERNEL_BYTES 16
 #define KERNEL_STEP 1
 #include "src/cubemap/cosine_power_kernel.inc"
-#include "src/cubemap/cosine_power_prefix_rows.inc"
 
 }  // namespace isa_baseline
 }  // namespace nvtt2

@@ -1,9 +1,9 @@
 // The row work of the prefix-sum filter (cosine_power_filter_prefix.cpp): a
 // source row's prefix sums, then every cone's sums over its run of that row.
 // It is most of the filter's time at the wide lobes, so it is compiled once per
-// instruction set (cosine_power_prefix_rows.inc, in cosine_power_kernel_*.cpp);
-// all give the same bits: the channels are the lanes of a vector, and each
-// lane takes the same multiplies and adds, in the same order, as the others.
+// instruction set (cosine_power_prefix_rows_*.cpp); all give the same bits: the
+// channels are the lanes of a vector, and each lane takes the same multiplies
+// and adds, in the same order, as the others.
 #pragma once
 
 #include <cstddef>
