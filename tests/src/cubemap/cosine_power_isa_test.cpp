@@ -61,7 +61,8 @@ std::vector<Filtered> radianceLevels(const CubeSurface& source, VectorIsa isa, T
     const bool prefix = prefixLobe(power, cosf(cosinePowerConeAngle(power)), lobe);
     for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
       if (path == CosinePowerPath::Prefix && !prefix) continue;
-      const std::string name = "level " + std::to_string(level) + (path == CosinePowerPath::Prefix ? ", prefix sums" : "");
+      const std::string name =
+          "level " + std::to_string(level) + (path == CosinePowerPath::Prefix ? ", prefix sums" : "");
       CosinePowerFilterPair pair(source, clamped, pool, path);
       const std::array<CubeSurface, 2> both = pair.filter(size, power, EdgeFixup_None);
       levels.push_back({name + ", pair's first cube", both[0]});
