@@ -25,6 +25,10 @@ void RegisterTemporary(const CleanupLock&, const std::string& path) { TheRegistr
 
 void ForgetTemporary(const CleanupLock&, const std::string& path) { TheRegistry().paths.erase(path); }
 
+void ForEachRegisteredTemporary(const CleanupLock&, void (*visit)(const std::string& path)) {
+  for (const std::string& path : TheRegistry().paths) visit(path);
+}
+
 void RemoveRegisteredTemporaries(const CleanupLock&) {
   std::string ignored;  // nothing is left to report to
   for (const std::string& path : TheRegistry().paths) RemoveFileEntry(path, ignored);

@@ -24,6 +24,8 @@ CleanupLock LockCleanup();
 void RegisterTemporary(const CleanupLock& held, const std::string& path);
 void ForgetTemporary(const CleanupLock& held, const std::string& path);
 void RemoveRegisteredTemporaries(const CleanupLock& held);
+// Calls visit with each registered path, allocating nothing.
+void ForEachRegisteredTemporary(const CleanupLock& held, void (*visit)(const std::string& path));
 
 // Sets up the interruption. Called first thing in main: on Linux the signals
 // are blocked in the calling thread, and every thread started after it
