@@ -37,15 +37,26 @@ VectorIsa activeCosinePowerIsa() {
   return g_isa.load();
 }
 
+namespace {
+
+template <int Sets>
+void filterDirectionsOnPath(const CubeSurface::Private& source, const Lobe& lobe, const Vector3* dirs,
+                            Vector3* results, unsigned count) {
+  switch (activeCosinePowerIsa()) {
+    case VectorIsa::Avx512: isa_avx512::filterDirections<Sets>(source, lobe, dirs, results, count); break;
+    case VectorIsa::Avx2: isa_avx2::filterDirections<Sets>(source, lobe, dirs, results, count); break;
+    default: isa_baseline::filterDirections<Sets>(source, lobe, dirs, results, count); break;
+  }
+}
+
+}  // namespace
+
 void filterDirectionsFast(const CubeSurface::Private& source, const PaddedColours& colours, const Vector3* dirs,
                           Vector3* results, unsigned count, float coneAngle, float cosinePower) {
   Lobe lobe = makeLobe(coneAngle, cosinePower);
   lobe.colours = &colours;
-  switch (activeCosinePowerIsa()) {
-    case VectorIsa::Avx512: isa_avx512::filterDirections(source, lobe, dirs, results, count); break;
-    case VectorIsa::Avx2: isa_avx2::filterDirections(source, lobe, dirs, results, count); break;
-    default: isa_baseline::filterDirections(source, lobe, dirs, results, count); break;
-  }
+  if (colours.sets() == 2) filterDirectionsOnPath<2>(source, lobe, dirs, results, count);
+  else filterDirectionsOnPath<1>(source, lobe, dirs, results, count);
 }
 
 }  // namespace nvtt2

@@ -46,20 +46,35 @@ Lobe makeLobe(float coneAngle, float cosinePower);
 // the memory bandwidth limit.
 unsigned blockSize(const Lobe& lobe, uint32_t sourceEdge);
 
-// The kernels, one per instruction set (each in a file of its own): the
-// Fast colours of count directions, count per colour set of lobe.colours,
-// set after set.
+// The kernels, one per instruction set and colour-set count, each in a file
+// of its own: the Fast colours of count directions, count per colour set of
+// lobe.colours (which holds Sets of them), set after set.
 namespace isa_avx512 {
+template <int Sets>
 void filterDirections(const CubeSurface::Private& source, const Lobe& lobe, const Vector3* dirs, Vector3* colours,
                       unsigned count);
-}
+template <>
+void filterDirections<1>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+template <>
+void filterDirections<2>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+}  // namespace isa_avx512
 namespace isa_avx2 {
+template <int Sets>
 void filterDirections(const CubeSurface::Private& source, const Lobe& lobe, const Vector3* dirs, Vector3* colours,
                       unsigned count);
-}
+template <>
+void filterDirections<1>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+template <>
+void filterDirections<2>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+}  // namespace isa_avx2
 namespace isa_baseline {
+template <int Sets>
 void filterDirections(const CubeSurface::Private& source, const Lobe& lobe, const Vector3* dirs, Vector3* colours,
                       unsigned count);
-}
+template <>
+void filterDirections<1>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+template <>
+void filterDirections<2>(const CubeSurface::Private&, const Lobe&, const Vector3*, Vector3*, unsigned);
+}  // namespace isa_baseline
 
 }  // namespace nvtt2

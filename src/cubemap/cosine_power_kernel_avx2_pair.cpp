@@ -1,4 +1,4 @@
-// The filter kernel (cosine_power_kernel.inc) for AVX-512.
+// The filter kernel (cosine_power_kernel.inc) for AVX2 with FMA, the pair of cubes (two colour sets).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -15,20 +15,21 @@
 #include "src/cubemap/cosine_power_lobe.h"
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,fma")
+#pragma GCC target("avx2,fma")
 #endif
 
 namespace nvtt2 {
-namespace isa_avx512 {
+namespace isa_avx2 {
 
-#define KERNEL_BYTES 64
-#define KERNEL_STEP 4
+#define KERNEL_BYTES 32
+#define KERNEL_STEP 2
+#define KERNEL_SETS 2
 #include "src/cubemap/cosine_power_kernel.inc"
 
-}  // namespace isa_avx512
+}  // namespace isa_avx2
 }  // namespace nvtt2
 
 #if defined(__clang__)

@@ -1,4 +1,4 @@
-// The filter kernel (cosine_power_kernel.inc) for AVX2 with FMA.
+// The filter kernel (cosine_power_kernel.inc) for AVX2 with FMA, one cube.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -26,6 +26,7 @@ namespace isa_avx2 {
 
 #define KERNEL_BYTES 32
 #define KERNEL_STEP 2
+#define KERNEL_SETS 1
 #include "src/cubemap/cosine_power_kernel.inc"
 
 }  // namespace isa_avx2

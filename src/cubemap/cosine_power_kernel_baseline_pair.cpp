@@ -1,4 +1,4 @@
-// The filter kernel (cosine_power_kernel.inc) for baseline x86-64 (SSE2).
+// The filter kernel (cosine_power_kernel.inc) for baseline x86-64 (SSE2), the pair of cubes (two colour sets).
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -20,6 +20,7 @@ namespace isa_baseline {
 
 #define KERNEL_BYTES 16
 #define KERNEL_STEP 1
+#define KERNEL_SETS 2
 #include "src/cubemap/cosine_power_kernel.inc"
 
 }  // namespace isa_baseline

@@ -1,0 +1,39 @@
+// The filter kernel (cosine_power_kernel.inc) for AVX-512, the pair of cubes (two colour sets).
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "src/cubemap/cone_bounds.h"
+#include "src/cubemap/cosine_power_lobe.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,fma")
+#endif
+
+namespace nvtt2 {
+namespace isa_avx512 {
+
+#define KERNEL_BYTES 64
+#define KERNEL_STEP 4
+#define KERNEL_SETS 2
+#include "src/cubemap/cosine_power_kernel.inc"
+
+}  // namespace isa_avx512
+}  // namespace nvtt2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
