@@ -1,7 +1,5 @@
 #include "src/interrupt_cleanup.h"
 
-#include "src/output_file_system.h"
-
 #include <set>
 
 namespace {
@@ -27,10 +25,4 @@ void ForgetTemporary(const CleanupLock&, const std::string& path) { TheRegistry(
 
 void ForEachRegisteredTemporary(const CleanupLock&, void (*visit)(const std::string& path)) {
   for (const std::string& path : TheRegistry().paths) visit(path);
-}
-
-void RemoveRegisteredTemporaries(const CleanupLock&) {
-  std::string ignored;  // nothing is left to report to
-  for (const std::string& path : TheRegistry().paths) RemoveFileEntry(path, ignored);
-  TheRegistry().paths.clear();
 }

@@ -23,8 +23,7 @@ CleanupLock LockCleanup();
 // Each needs the lock held.
 void RegisterTemporary(const CleanupLock& held, const std::string& path);
 void ForgetTemporary(const CleanupLock& held, const std::string& path);
-void RemoveRegisteredTemporaries(const CleanupLock& held);
-// Calls visit with each registered path, allocating nothing.
+// Calls visit with each registered path (the interruption's removal), allocating nothing.
 void ForEachRegisteredTemporary(const CleanupLock& held, void (*visit)(const std::string& path));
 
 // Sets up the interruption. Called first thing in main: on Linux the signals

@@ -1,6 +1,8 @@
 // Windows: the system runs the console handler on a thread of its own.
 #include "src/interrupt_cleanup.h"
 
+#include "src/output_file_system.h"
+
 #include <windows.h>
 
 namespace {
@@ -10,7 +12,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT) status = 130;
   if (event == CTRL_BREAK_EVENT) status = 131;
   const CleanupLock held = LockCleanup();
-  RemoveRegisteredTemporaries(held);
+  ForEachRegisteredTemporary(held, [](const std::string& path) {
+    std::string ignored;  // nothing is left to report to
+    RemoveFileEntry(path, ignored);
+  });
   // At once: the other threads are left where they are, as _exit leaves them on Linux.
   TerminateProcess(GetCurrentProcess(), status);
   return TRUE;

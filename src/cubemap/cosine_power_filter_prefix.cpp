@@ -62,13 +62,15 @@ void fitLog(double lo, double hi, int degree, double* coef) {
   for (int j = 0; j < n; j++) coef[j] = a[j][n] / a[j][j];
 }
 
+using PrefixRowWork = void (*)(const PrefixJob&, int, uint32_t, const PrefixCone*, size_t, const int*, double*,
+                               double*);
+
 // The row work on the vector path of the Fast filter's kernels.
-void prefixRow(const PrefixJob& job, int f, uint32_t y, const PrefixCone* cones, size_t coneCount,
-               const int* rowRanges, double* table, double* out) {
+PrefixRowWork prefixRowOnPath() {
   switch (activeCosinePowerIsa()) {
-    case VectorIsa::Avx512: isa_avx512::prefixRow(job, f, y, cones, coneCount, rowRanges, table, out); break;
-    case VectorIsa::Avx2: isa_avx2::prefixRow(job, f, y, cones, coneCount, rowRanges, table, out); break;
-    default: isa_baseline::prefixRow(job, f, y, cones, coneCount, rowRanges, table, out); break;
+    case VectorIsa::Avx512: return isa_avx512::prefixRow;
+    case VectorIsa::Avx2: return isa_avx2::prefixRow;
+    default: return isa_baseline::prefixRow;
   }
 }
 
@@ -99,6 +101,7 @@ void cosinePowerFilterPrefixSets(const CubeSurface::Private* const* sources, Cub
 
   if (edge >= 2) {
     const size_t tableDoubles = prefixRowTableDoubles(job);
+    const PrefixRowWork prefixRow = prefixRowOnPath();
     std::vector<PrefixCone> cones;
     std::vector<int> rowRanges;  // y0, y1 of each cone
     std::vector<double> rowSums;
