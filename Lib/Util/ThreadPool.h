@@ -206,7 +206,6 @@ void ThreadPool::LoopWithIdleThreads(F&& work, int num, int grain) {
   for (int i = 0; i < workers && i < count - 1; ++i) Post(run);
   for (int i = 0; i < m_loopHelpers && i < count - 1; ++i) helpers.emplace_back(run);
   run();
-  for (std::thread& helper : helpers) helper.join();
   for (auto& future : futures) {
     auto current = std::move(future);
     current.get();
