@@ -224,6 +224,48 @@ TEST(Compressor, MipLevelsAreExactAreaAverages) {
   }
 }
 
+// Faces of several megabytes: every level of every face is written where its
+// offset says, though a face's levels are written together in ranges that end
+// at 2 MB boundaries of memory, inside levels as well as between them.
+TEST(Compressor, LargeFloatCubeLevelsLandInPlace) {
+  const int size = 512, levels = 7;
+  // Exact means at every level: x and y of the first texel plus (2^m - 1) / 2, at most 511.5.
+  const auto texel = [](int f, int x, int y, int c) { return c == 0 ? float(x) : c == 1 ? float(y) : float(f + c); };
+  for (int bits : {32, 16}) {
+    SCOPED_TRACE(testing::Message() << bits << "-bit floats");
+    const std::string path = ddstest::tempPath("large.dds");
+    ASSERT_TRUE(processImage(path, nvtt::TextureType_Cube, size, size, levels, 0,
+                             [bits](nvtt::CompressionOptions& c) { setFloatFormat(c, bits); }, -1, texel));
+    nvtt::DdsFile file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    ASSERT_EQ(file.levelCount(), uint32_t(levels));
+    for (int f = 0; f < 6; ++f) {
+      for (int m = 0; m < levels; ++m) {
+        nvtt::DdsLevel level;
+        ASSERT_TRUE(file.level(uint64_t(f), uint32_t(m), level));
+        const int extent = size >> m;
+        std::vector<uint8_t> bytes(level.size);
+        ASSERT_TRUE(file.readAt(level.offset, bytes.data(), level.size));
+        ASSERT_EQ(bytes.size(), size_t(extent) * extent * 4 * (bits / 8));
+        const float offset = float((1 << m) - 1) / 2;
+        for (size_t i = 0; i < size_t(extent) * extent * 4; ++i) {
+          float v;
+          if (bits == 32) {
+            std::memcpy(&v, &bytes[i * 4], 4);
+          } else {
+            uint16_t h;
+            std::memcpy(&h, &bytes[i * 2], 2);
+            v = normalHalf(h);
+          }
+          const int x = int(i / 4 % size_t(extent)), y = int(i / 4 / size_t(extent)), c = int(i % 4);
+          const float expected = c == 0 ? float(x << m) + offset : c == 1 ? float(y << m) + offset : float(f + c);
+          ASSERT_EQ(v, expected) << "face " << f << " level " << m << " texel " << x << ", " << y << " channel " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(Compressor, MaxExtentAndLevelCount) {
   struct Case {
     nvtt::TextureType type;

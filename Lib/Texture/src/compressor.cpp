@@ -37,6 +37,38 @@ void writeLevel(LevelWriter& writer, const FormatEntry& format, const Surface& l
              size_t(format.levelBytes(level.width(), level.height())));
 }
 
+// A level of a mapped face whose texels are stored one by one: copied as given,
+// or encoded from its planes.
+struct TexelRun {
+  uint8_t* out;  // the level's first byte in the mapped face
+  size_t texels;
+  const uint8_t* given;  // the stored texels as given, or null
+  const float* planes[4];
+};
+
+// The levels of a face in one loop over their bytes, which follow each other in
+// the file: a loop per level would leave each small level to one thread.
+void writeRuns(const FormatEntry& format, const std::vector<TexelRun>& runs) {
+  if (runs.empty()) return;
+  const size_t texelBytes = format.bitsPerTexel / 8;
+  size_t texels = 0;
+  for (const TexelRun& run : runs) texels += run.texels;
+  parallelForStored(runs.front().out, texels, texelBytes, [&](size_t begin, size_t end) {
+    size_t first = 0;  // the run's first texel in the face
+    for (const TexelRun& run : runs) {
+      const size_t from = std::max(begin, first), to = std::min(end, first + run.texels);
+      if (from < to) {
+        if (run.given)
+          std::memcpy(run.out + (from - first) * texelBytes, run.given + (from - first) * texelBytes,
+                      (to - from) * texelBytes);
+        else
+          format.encodeTexels(run.planes, from - first, to - first, run.out);
+      }
+      first += run.texels;
+    }
+  });
+}
+
 // The top level after the maximum extent: the largest side shrunk to the
 // extent, the other in proportion (at least 1); never enlarged.
 void topExtent(const InputOptions::Private& in, int& width, int& height) {
@@ -142,6 +174,9 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
     std::unique_ptr<LevelWriter> writer(file ? new LevelWriter(file, threadCount() > 1) : nullptr);
     // The levels of the face being written; each face refills the planes of the one before.
     std::vector<Surface> levels(size_t(description.levels));
+    // Stored texels of a mapped face are written once all its levels are made.
+    const bool byTexel = mapped && !format->blockCompressed();
+    std::vector<TexelRun> runs;
     for (int face = 0; ok && face < in.faceCount(); ++face) {
       uint8_t* cursor = nullptr;  // where the next level goes in the mapped face
       if (mapped) {
@@ -157,6 +192,7 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           written = headerBytes;
         }
       }
+      runs.clear();
       ImageView above;  // the latest level, which the next is filtered from
       for (int mip = 0; ok && mip < description.levels; ++mip) {
         const int w = halvedExtent(description.width, mip), h = halvedExtent(description.height, mip);
@@ -168,10 +204,9 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           // Float texels stored as given need no conversion: the input is written and filtered as it is.
           if (mip == 0 && !resized && format->storesRgba32f && in.format == InputFormat_RGBA_32F &&
               given->size() == format->levelBytes(gw, gh)) {
-            if (mapped) {
-              parallelCopy(given->data(), bytes, cursor);
+            if (byTexel) {
+              runs.push_back(TexelRun{cursor, size_t(gw) * size_t(gh), given->data(), {}});
               cursor += bytes;
-              written += bytes;
             } else {
               writer->putBorrowed(given->data(), given->size());
               ok = !writer->failed();
@@ -191,8 +226,12 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           error = Error_InvalidInput;
         } else {
           above = ImageView::planes(level);
-          if (mapped) {
-            const float* planes[4] = {level.channel(0), level.channel(1), level.channel(2), level.channel(3)};
+          const float* planes[4] = {level.channel(0), level.channel(1), level.channel(2), level.channel(3)};
+          if (byTexel) {
+            runs.push_back(
+                TexelRun{cursor, size_t(w) * size_t(h), nullptr, {planes[0], planes[1], planes[2], planes[3]}});
+            cursor += bytes;
+          } else if (mapped) {
             format->encode(planes, w, h, cursor);
             cursor += bytes;
             written += bytes;
@@ -202,6 +241,9 @@ bool Compressor::process(const InputOptions& input, const CompressionOptions& co
           }
         }
       }
+      // A failed level keeps the ones before it.
+      writeRuns(*format, runs);
+      for (const TexelRun& run : runs) written += run.texels * (format->bitsPerTexel / 8);
     }
     if (writer && !writer->finish() && ok) ok = false;
   }

@@ -8,25 +8,24 @@
 namespace nvtt {
 namespace {
 
-// R, G, B, A interleaved; ranges of texels in parallel.
-template <typename Texel, typename Convert>
-void encodeInterleaved(const float* const planes[4], int width, int height, uint8_t* out, Convert convert) {
+// R, G, B, A interleaved.
+template <typename Texel, Texel (*Convert)(float)>
+void encodeTexelsInterleaved(const float* const planes[4], size_t begin, size_t end, uint8_t* out) {
+  Texel* texel = reinterpret_cast<Texel*>(out) + begin * 4;
+  for (size_t i = begin; i < end; ++i)
+    for (int c = 0; c < 4; ++c) *texel++ = Convert(planes[c][i]);
+}
+
+// A whole level: ranges of texels in parallel.
+template <typename Texel, Texel (*Convert)(float)>
+void encodeInterleaved(const float* const planes[4], int width, int height, uint8_t* out) {
   const float* p[4] = {planes[0], planes[1], planes[2], planes[3]};
-  const size_t texels = size_t(width) * size_t(height);
-  parallelForStored(out, texels, 4 * sizeof(Texel), [=](size_t begin, size_t end) {
-    Texel* texel = reinterpret_cast<Texel*>(out) + begin * 4;
-    for (size_t i = begin; i < end; ++i)
-      for (int c = 0; c < 4; ++c) *texel++ = convert(p[c][i]);
+  parallelForStored(out, size_t(width) * size_t(height), 4 * sizeof(Texel), [=](size_t begin, size_t end) {
+    encodeTexelsInterleaved<Texel, Convert>(p, begin, end, out);
   });
 }
 
-void encodeRgba32f(const float* const planes[4], int width, int height, uint8_t* out) {
-  encodeInterleaved<float>(planes, width, height, out, [](float v) { return v; });
-}
-
-void encodeRgba16f(const float* const planes[4], int width, int height, uint8_t* out) {
-  encodeInterleaved<uint16_t>(planes, width, height, out, floatToHalf);
-}
+float asStored(float v) { return v; }
 
 void encodeBc6h(const float* const planes[4], int width, int height, uint8_t* out) {
   bc6h::EncodeImage(planes[0], planes[1], planes[2], width, height, out, threadCount());
@@ -34,11 +33,13 @@ void encodeBc6h(const float* const planes[4], int width, int height, uint8_t* ou
 
 const FormatEntry kFormats[] = {
     {"RGBA 32-bit float", Format_RGB, false, PixelType_Float, {32, 32, 32, 32}, 128, dds::D3DFMT_A32B32G32R32F,
-     dds::DXGI_FORMAT_R32G32B32A32_FLOAT, true, encodeRgba32f},
+     dds::DXGI_FORMAT_R32G32B32A32_FLOAT, true, encodeInterleaved<float, asStored>,
+     encodeTexelsInterleaved<float, asStored>},
     {"RGBA 16-bit float", Format_RGB, false, PixelType_Float, {16, 16, 16, 16}, 64, dds::D3DFMT_A16B16G16R16F,
-     dds::DXGI_FORMAT_R16G16B16A16_FLOAT, false, encodeRgba16f},
+     dds::DXGI_FORMAT_R16G16B16A16_FLOAT, false, encodeInterleaved<uint16_t, floatToHalf>,
+     encodeTexelsInterleaved<uint16_t, floatToHalf>},
     {"BC6H unsigned", Format_BC6, true, PixelType_UnsignedNorm, {0, 0, 0, 0}, 0, 0, dds::DXGI_FORMAT_BC6H_UF16,
-     false, encodeBc6h},
+     false, encodeBc6h, nullptr},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // description of the texels and to the writer of a level.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "options_private.h"
@@ -20,6 +21,9 @@ struct FormatEntry {
   bool storesRgba32f;  // the stored texels are laid out exactly as InputFormat_RGBA_32F
   // One level from four planes of width x height floats into levelBytes(width, height) bytes.
   void (*encode)(const float* const planes[4], int width, int height, uint8_t* out);
+  // Texels [begin, end) of a level on the calling thread, out being the level's
+  // first byte; null for block formats.
+  void (*encodeTexels)(const float* const planes[4], size_t begin, size_t end, uint8_t* out);
 
   bool blockCompressed() const { return bitsPerTexel == 0; }
   uint64_t levelBytes(int width, int height) const;
