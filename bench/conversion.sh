@@ -7,7 +7,8 @@
 #   bench/conversion.sh [build directory, default build] [sky.hdr, default sample/sky.hdr]
 #
 # With ENVCUBE_BENCH_ISA set (generic, avx2 or avx512) the run forces the
-# filter's vector path, through the tool's benchmark build bench_envcube.
+# vector paths of the filter and of the BC6H encoder, through the tool's
+# benchmark build bench_envcube.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -24,7 +25,7 @@ cp "$sky" "$work/sky.hdr"
 
 /usr/bin/time -v -o "$work/time.txt" "$tool" skySize 2048 envSize 1024 "$work/sky.hdr" > "$work/out.txt"
 
-echo "conversion of ${sky#"$root/"}, skySize 2048, envSize 1024, $(nproc) hardware threads${ENVCUBE_BENCH_ISA:+, filter forced to $ENVCUBE_BENCH_ISA}"
+echo "conversion of ${sky#"$root/"}, skySize 2048, envSize 1024, $(nproc) hardware threads${ENVCUBE_BENCH_ISA:+, vector paths forced to $ENVCUBE_BENCH_ISA}"
 awk -F': ' '
   /Elapsed \(wall clock\)/ { wall = $2 }
   /User time \(seconds\)/ { user = $2 }
