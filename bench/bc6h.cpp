@@ -26,7 +26,6 @@
 #include "src/cube_image_data.h"
 #include "src/cubemap/cosine_power_filter.h"
 #include "src/latlong_input.h"
-#include "src/radiance.h"
 
 #include <algorithm>
 #include <chrono>
@@ -196,7 +195,7 @@ int main() {
   const nvtt2::CubeSurface sky = SampleCube(std::string(ENVCUBE_SOURCE_DIR) + "/sample/sky.hdr", 256);
   std::printf("\n%-14s %9s %10s\n", "radiance level", "face", "RMSLE");
   for (int level = 4; level <= 6; ++level) {
-    const float power = RadianceCosinePower(level);
+    const float power = nvtt2::radianceCosinePower(level);
     const int edge = 1024 >> level;
     double squares = 0.0;
     for (const Image& face : RadianceFaces(sky, edge, power)) {

@@ -119,12 +119,11 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<CosinePowerFilterPair> pairFilter;
   if (pair) pairFilter.reset(new CosinePowerFilterPair(source, clamped, pool, path));
-  const float P = powf(10.0f, 6.0f);
   unsigned size = base;
   double wall = 0, cpu = 0;
   for (int level = 1; level <= 6; level++) {
     size /= 2;
-    const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
+    const float power = radianceCosinePower(level);
     if (onlyLevel && level != onlyLevel) continue;
     const double w0 = seconds(CLOCK_MONOTONIC), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
     const CubeSurface level_ = pair ? pairFilter->filter(size, power, EdgeFixup_None)[0]

@@ -16,7 +16,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     std::string ignored;  // nothing is left to report to
     RemoveFileEntry(path, ignored);
   });
-  // At once: the other threads are left where they are, as _exit leaves them on Linux.
+  // At once, the other threads left running: unlike the Linux cleanup, this one
+  // does not stop them before its removal.
   TerminateProcess(GetCurrentProcess(), status);
   return TRUE;
 }

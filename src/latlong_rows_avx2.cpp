@@ -1,8 +1,4 @@
 // The lat-long rows (latlong_rows.inc) for AVX2.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <immintrin.h>
 
 #include <cstddef>
@@ -12,12 +8,8 @@
 #include "Lib/Util/portable_math.h"
 #include "src/latlong_rows.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#define ISA_TARGET "avx2"
+#include "Lib/Util/isa_target_begin.h"
 
 namespace latlong_avx2 {
 
@@ -27,8 +19,4 @@ namespace latlong_avx2 {
 
 }  // namespace latlong_avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "Lib/Util/isa_target_end.h"

@@ -28,11 +28,6 @@ int LevelZeroEdge(const std::string& file) {
 
 }  // namespace
 
-float RadianceCosinePower(int level) {
-  const float top = powf(10.0f, 6.0f);
-  return expf((static_cast<float>(level) / 6.0f) * (logf(1.0f) - logf(top)) + logf(top));
-}
-
 void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube) {
   if (0.0f > clampMax) return;
   for (int channel = 0; channel < 3; ++channel) cube.clamp(channel, 0.0f, clampMax);
@@ -93,7 +88,7 @@ float GenerateRadiance(std::string debugDir, const std::string& inFile, const st
   float result = 0.0f;
   int s = size;
   for (int i = 0; i < kRadianceLevels; ++i, s /= 2) {
-    const float p = RadianceCosinePower(i);
+    const float p = nvtt2::radianceCosinePower(i);
     const float a = acosf(powf(0.001f, 1.0f / p));
     std::cout << std::endl
               << "filter mipmap " << i << " of size " << s << " width cosine power " << p << " and angle " << a

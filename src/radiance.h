@@ -31,9 +31,6 @@ void ClampCubeFaces(float clampMax, nvtt2::CubeSurface& cube);
 // writes what it does alone; the second one's filter timers show only the
 // hand-over.
 constexpr int kRadianceLevels = 7;  // of each radiance cube
-// The cosine power of level `level`: 10^6 at level 0 down to 1 at the last,
-// evenly spaced in its logarithm.
-float RadianceCosinePower(int level);
 struct RadianceTwin {
   float clampMax = -1.0f;
   bool filtered = false;

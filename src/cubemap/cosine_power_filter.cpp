@@ -22,6 +22,11 @@ bool coneReachesFace(const Vector3& d, int face, float coneAngle) {
 
 float cosinePowerConeAngle(float cosinePower) { return acosf(powf(0.001f, 1.0f / cosinePower)); }
 
+float radianceCosinePower(int level) {
+  const float top = powf(10.0f, 6.0f);
+  return expf((static_cast<float>(level) / 6.0f) * (logf(1.0f) - logf(top)) + logf(top));
+}
+
 Vector3 nearestTexelColour(const CubeSurface::Private& source, const Vector3& d) {
   const uint32_t edge = source.edgeLength;
   if (edge == 0) return Vector3{0, 0, 0};

@@ -115,6 +115,10 @@ bool coneReachesFace(const Vector3& d, int face, float coneAngle);
 
 float cosinePowerConeAngle(float cosinePower);
 
+// The cosine power of radiance level `level` (0 to 6): 10^6 at level 0 down to
+// 1 at level 6, evenly spaced in its logarithm.
+float radianceCosinePower(int level);
+
 // cosinePowerFilter on a given pool with a given evaluation.
 CubeSurface cosinePowerFilter(const CubeSurface& source, unsigned size, float cosinePower, EdgeFixup fixupMethod,
                               ThreadPool& pool, CosinePowerPath path);

@@ -1,8 +1,4 @@
 // The prefix filter's row work (cosine_power_prefix_rows.inc) for AVX2.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,12 +7,8 @@
 
 #include "src/cubemap/cosine_power_prefix_rows.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#define ISA_TARGET "avx2"
+#include "Lib/Util/isa_target_begin.h"
 
 namespace nvtt2 {
 namespace isa_avx2 {
@@ -28,8 +20,4 @@ namespace isa_avx2 {
 }  // namespace isa_avx2
 }  // namespace nvtt2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "Lib/Util/isa_target_end.h"

@@ -23,8 +23,7 @@ namespace {
 // The powers of the radiance levels 1 to 6, as the conversion computes them.
 std::vector<float> radiancePowers() {
   std::vector<float> powers;
-  const float P = powf(10.0f, 6.0f);
-  for (int i = 1; i <= 6; i++) powers.push_back(expf((float(i) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P)));
+  for (int i = 1; i <= 6; i++) powers.push_back(radianceCosinePower(i));
   return powers;
 }
 

@@ -52,11 +52,10 @@ std::vector<Filtered> radianceLevels(const CubeSurface& source, VectorIsa isa, T
   for (int f = 0; f < 6; f++)
     for (int ch = 0; ch < 3; ch++) clamped.face(f).clamp(ch, 0.0f, 5.0f);
   std::vector<Filtered> levels;
-  const float P = powf(10.0f, 6.0f);
   unsigned size = source.edgeLength();
   for (int level = 1; level <= 6; level++) {
     size = std::max(1u, size / 2);
-    const float power = expf((float(level) / 6.0f) * (logf(1.0f) - logf(P)) + logf(P));
+    const float power = radianceCosinePower(level);
     PrefixLobe lobe;
     const bool prefix = prefixLobe(power, cosf(cosinePowerConeAngle(power)), lobe);
     for (CosinePowerPath path : {CosinePowerPath::Fast, CosinePowerPath::Prefix}) {
